@@ -1,0 +1,36 @@
+# Thin wrapper around CMake: configure once, then build.
+#   make            build kovrel and the tests
+#   make demo       convert the bundled sample mail
+#   make test       build and run every test
+#   make clean      remove the build
+# WERROR=ON turns compiler warnings into errors (CI does this).
+
+BUILD := build
+WERROR ?= OFF
+NINJA := $(shell command -v ninja 2>/dev/null)
+GENERATOR := $(if $(NINJA),Ninja,Unix Makefiles)
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all demo test clean
+
+all: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --parallel $(JOBS)
+
+$(BUILD)/CMakeCache.txt:
+	cmake --preset default -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
+
+test: all
+	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+
+demo: all
+	@$(BUILD)/kovrel examples/sample-mail.txt > $(BUILD)/sample-mail.sjis.txt
+	@if command -v iconv >/dev/null 2>&1; then \
+	  iconv -f SHIFT_JIS -t UTF-8 $(BUILD)/sample-mail.sjis.txt | tr -d '\r'; \
+	else \
+	  echo "(iconv not found: the output is Shift_JIS and is not shown here)"; \
+	fi
+	@echo
+	@echo "Raw Shift_JIS output (CR LF line ends): $(BUILD)/sample-mail.sjis.txt"
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,13 @@
+// The line loop: reads the open file line by line, joins the folded lines
+// of a "Subject: " header, decodes and converts each line and writes it.
+#pragma once
+
+#include "app/text_output.h"
+#include "fileio/file_object.h"
+
+namespace kovrel {
+
+// Stops early only when `out` fails; always returns 0.
+int ConvertFile(FileObject& file, TextOutput& out);
+
+}  // namespace kovrel

@@ -1,0 +1,37 @@
+// Buffered output that turns every LF into CR LF, as a text-mode stream
+// does, and hands the bytes to a sink in large blocks.
+#pragma once
+
+#include <cstddef>
+
+namespace kovrel {
+
+class TextOutput {
+ public:
+  // Writes `size` bytes somewhere; returns 0 or the errno-style reason it
+  // could not.
+  using Sink = int (*)(void* context, const char* data, std::size_t size);
+
+  TextOutput(Sink sink, void* context) : sink_(sink), context_(context) {}
+
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  void Write(const char* data, std::size_t size);
+  void WriteLineBreak() { Write("\n", 1); }
+  // Hands everything buffered to the sink; false once any write failed.
+  bool Flush();
+  // 0, or the reason of the first failed write; nothing is written after it.
+  int Error() const { return error_; }
+
+ private:
+  void Put(const char* data, std::size_t size);
+
+  Sink sink_;
+  void* context_;
+  int error_ = 0;
+  std::size_t used_ = 0;
+  char buffer_[64 * 1024];
+};
+
+}  // namespace kovrel

@@ -1,0 +1,103 @@
+// Decoding of MIME "B" encoded words in ISO-2022-JP.
+#include <array>
+#include <cstddef>
+
+#include "convert/line_decoder.h"
+
+namespace kovrel {
+namespace {
+
+constexpr char kOpener[] = "=?ISO-2022-JP?B?";
+constexpr std::size_t kOpenerLength = sizeof(kOpener) - 1;
+constexpr unsigned char kEsc = 0x1B;
+
+// Index of each byte in the base64 alphabet extended by "=" as value 64;
+// bytes outside it count as 0.
+constexpr std::array<unsigned char, 256> MakeBase64Values() {
+  constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+  std::array<unsigned char, 256> values{};
+  for (unsigned i = 0; kAlphabet[i] != '\0'; ++i) {
+    values[static_cast<unsigned char>(kAlphabet[i])] =
+        static_cast<unsigned char>(i);
+  }
+  return values;
+}
+constexpr std::array<unsigned char, 256> kBase64Values = MakeBase64Values();
+
+unsigned char AsciiUpper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A')
+                                : c;
+}
+
+// The terminator never matches an opener character, so the comparison
+// stops at the end of the line.
+bool StartsWithOpener(const unsigned char* p) {
+  for (std::size_t i = 0; i < kOpenerLength; ++i) {
+    if (AsciiUpper(p[i]) != static_cast<unsigned char>(kOpener[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GroupIsComplete(const unsigned char* p) {
+  return p[0] != 0 && p[1] != 0 && p[2] != 0 && p[3] != 0;
+}
+
+}  // namespace
+
+int DecodeBase64Group(const char* in, unsigned char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  int count = 3;
+  if (p[3] == '=') {
+    count = (p[2] == '=') ? 1 : 2;
+  }
+  const unsigned a = kBase64Values[p[0]];
+  const unsigned b = kBase64Values[p[1]];
+  const unsigned c = kBase64Values[p[2]];
+  const unsigned d = kBase64Values[p[3]];
+  out[0] = static_cast<unsigned char>(((a * 4) & 0xFF) | (b / 16));
+  out[1] = static_cast<unsigned char>(((b * 16) & 0xFF) | (c / 4));
+  out[2] = static_cast<unsigned char>(((c * 64) & 0xFF) | d);
+  return count;
+}
+
+void DecodeEncodedWords(const char* in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  auto* q = reinterpret_cast<unsigned char*>(out);
+  bool inWord = false;
+  while (*p != 0) {
+    if (!inWord) {
+      if (*p == '=' && StartsWithOpener(p)) {
+        inWord = true;
+        p += kOpenerLength;
+      } else {
+        *q++ = *p++;
+      }
+      continue;
+    }
+    if (p[0] == '?' && p[1] == '=') {
+      inWord = false;
+      p += 2;
+    } else if (!GroupIsComplete(p)) {
+      // The line ends inside a group: drop it and return to the one-byte
+      // set, since the word's own closing escape is lost with it.
+      *q++ = kEsc;
+      *q++ = '(';
+      *q++ = 'J';
+      break;
+    } else {
+      unsigned char bytes[3];
+      const int count = DecodeBase64Group(reinterpret_cast<const char*>(p),
+                                          bytes);
+      for (int i = 0; i < count; ++i) {
+        *q++ = bytes[i];
+      }
+      p += 4;
+    }
+  }
+  *q = 0;
+}
+
+}  // namespace kovrel

@@ -1,0 +1,29 @@
+// Turns one zero-terminated line of a mail into Shift_JIS in two passes:
+// first MIME "B" encoded words in ISO-2022-JP are decoded, then the
+// ISO-2022-JP text is converted. Neither pass allocates or lengthens the
+// text, so each may write into a buffer as large as its input.
+#pragma once
+
+#include <cstdint>
+
+namespace kovrel {
+
+// Replaces every "=?ISO-2022-JP?B?...?=" word in `in` by the bytes its
+// base64 text stands for and writes the zero-terminated result to `out`.
+void DecodeEncodedWords(const char* in, char* out);
+
+// Decodes the four base64 characters at `in` into three bytes at `out` and
+// returns how many of them count (1, 2 or 3, from the "=" padding).
+int DecodeBase64Group(const char* in, unsigned char* out);
+
+// Converts ISO-2022-JP text to Shift_JIS, dropping the escapes that switch
+// between the one-byte and the two-byte set. `kanjiMode` (0 one-byte,
+// 1 two-byte) carries the set in force from one line to the next.
+void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode);
+
+// Maps a JIS X 0208 pair (first byte * 256 + second) to its Shift_JIS code
+// in the same form, or 0 when it has none. Outside code page 932 the pair
+// is returned unchanged.
+std::uint32_t ConvertJisPair(std::uint32_t pair);
+
+}  // namespace kovrel

@@ -1,0 +1,56 @@
+// A file opened by name, optionally read whole into memory at open time and
+// then served from there, with a reader of text lines.
+#pragma once
+
+#include <cstdint>
+
+namespace kovrel {
+
+// Open flags.
+inline constexpr std::uint32_t OpenWrite = 0x0001;
+inline constexpr std::uint32_t OpenReadWrite = 0x0002;
+inline constexpr std::uint32_t ShareNone = 0x0010;
+inline constexpr std::uint32_t ShareRead = 0x0020;
+inline constexpr std::uint32_t ShareWrite = 0x0030;
+inline constexpr std::uint32_t ShareReadWrite = 0x0040;
+inline constexpr std::uint32_t OpenCreate = 0x1000;
+inline constexpr std::uint32_t OpenKeepExisting = 0x2000;
+inline constexpr std::uint32_t OpenText = 0x4000;
+inline constexpr std::uint32_t OpenInMemory = 0x10000000;
+
+class FileObject {
+ public:
+  FileObject();
+  // Not virtual: the class is used as it is, never deleted through a base.
+  ~FileObject();
+
+  FileObject(const FileObject&) = delete;
+  FileObject& operator=(const FileObject&) = delete;
+
+  // Current offset, or all bits set when no file is open.
+  virtual std::uint32_t GetPosition();
+  // 1 when the position has reached the end of the file, else 0.
+  virtual int IsAtEnd();
+  // Opens `name` (or, failing that and without OpenCreate, the same name in
+  // the parent directory). Returns 1 on success, 0 on failure.
+  virtual int Open(const char* name, std::uint32_t flags);
+  // Size of the file on disk now (low 32 bits), or all bits set.
+  virtual std::uint32_t GetLength();
+  // Reads one line of the memory image into `buffer`, at most capacity - 1
+  // bytes, without its line end (LF, CR LF, lone CR or NUL). Returns one
+  // more than the number of bytes stored, or 0 without OpenText.
+  virtual std::uint32_t ReadLine(char* buffer, std::uint32_t capacity);
+  // Releases the handle, the path and the memory image.
+  virtual void Close();
+
+ private:
+  std::uint32_t textFlag_ = 0;
+  std::uint32_t inMemory_ = 0;
+  unsigned char* image_ = nullptr;
+  std::uint32_t position_ = 0;
+  std::uint32_t size_ = 0;
+  char* path_ = nullptr;
+  void* handle_;
+};
+
+}  // namespace kovrel

@@ -1,0 +1,54 @@
+// The subset of the Windows file interface that FileObject uses, over POSIX
+// descriptors. Each call does what FileObject expects of its Windows
+// namesake; share modes are accepted but not enforced.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+namespace kovrel::sys {
+
+using HANDLE = void*;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using BOOL = int;
+
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(-1);
+
+inline constexpr DWORD GENERIC_READ = 0x80000000u;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
+inline constexpr DWORD FILE_SHARE_READ = 0x00000001u;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x00000002u;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080u;
+inline constexpr DWORD FILE_BEGIN = 0;
+inline constexpr DWORD FILE_CURRENT = 1;
+inline constexpr DWORD FILE_END = 2;
+inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+inline constexpr std::size_t MAX_PATH = PATH_MAX;
+inline constexpr char kPathSeparator = '/';
+
+// Opens a regular file, never a directory, and never waits (a FIFO with no
+// writer does not block the open).
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode,
+                   void* security, DWORD disposition, DWORD attributes,
+                   HANDLE templateFile);
+// Reads until `count` bytes, the end of the file or an error.
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* got,
+              void* overlapped);
+// Writes until `count` bytes are out or an error.
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written,
+               void* overlapped);
+// Moves the offset; fails when the new offset is negative or, without a
+// high part, does not fit in 32 bits.
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
+                     DWORD method);
+// Size of a regular file; fails for anything else (pipes, devices).
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+BOOL CloseHandle(HANDLE file);
+
+}  // namespace kovrel::sys

@@ -1,0 +1,210 @@
+// The built program end to end: exact bytes on standard output and the exit
+// status.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "iconv_oracle.h"
+#include "run_program.h"
+#include "test_files.h"
+
+namespace kovrel {
+namespace {
+
+using test::RunKovrel;
+using test::RunOptions;
+using test::ScratchDir;
+
+const std::string kUsage =
+    "convert JIS in text to SJIS\r\n"
+    "usage: >kovrel intext\r\n"
+    "print converted text to stdout\r\n";
+
+const std::string kToKanji = "\x1b$B";
+const std::string kToAscii = "\x1b(B";
+
+// Runs kovrel on a file holding `input`, with the given extra environment.
+test::RunResult ConvertBytes(const std::string& input,
+                             std::vector<std::string> environment = {}) {
+  ScratchDir dir;
+  const std::string path = dir.Write("in.txt", input);
+  RunOptions options;
+  options.environment = std::move(environment);
+  return RunKovrel({path}, options);
+}
+
+TEST(Usage, WrongArgumentCountOrQuestionMark) {
+  ScratchDir dir;
+  dir.Write("a?b", "exists\n");
+  dir.Write("?", "exists\n");
+  RunOptions inDir;
+  inDir.workingDir = dir.path();
+  const std::vector<std::vector<std::string>> commandLines = {
+      {}, {"a", "b"}, {"?"}, {"/?"}, {"-?"}, {"a?b"}};
+  for (const auto& arguments : commandLines) {
+    const test::RunResult result = RunKovrel(arguments, inDir);
+    EXPECT_EQ(result.out, kUsage) << arguments.size();
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+TEST(OpenError, NamesTheArgumentWithoutLineBreak) {
+  ScratchDir dir;
+  RunOptions inDir;
+  inDir.workingDir = dir.path();
+  const test::RunResult result = RunKovrel({"no such.txt"}, inDir);
+  EXPECT_EQ(result.out, "file open error:no such.txt");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(OpenError, DirectoryIsNotAFile) {
+  ScratchDir dir;
+  const std::string sub = dir.MakeDir("folder");
+  const test::RunResult result = RunKovrel({sub});
+  EXPECT_EQ(result.out, "file open error:" + sub);
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(OpenError, FileOf4GiBIsRefusedNotConvertedInPart) {
+  ScratchDir dir;
+  const std::string path = dir.Write("huge.txt", "");
+  ASSERT_EQ(::truncate(path.c_str(), (1LL << 32) + 10), 0);
+  const test::RunResult result = RunKovrel({path});
+  EXPECT_EQ(result.out, "file open error:" + path);
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(Open, FindsTheFileInTheParentDirectory) {
+  ScratchDir dir;
+  dir.Write("mail.txt", "from the parent\n");
+  RunOptions inSub;
+  inSub.workingDir = dir.MakeDir("sub");
+  const test::RunResult result = RunKovrel({"mail.txt"}, inSub);
+  EXPECT_EQ(result.out, "from the parent\r\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+struct ConversionCase {
+  const char* name;
+  std::string input;
+  std::string output;
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
+class Conversion : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversion, PrintsExactBytes) {
+  const test::RunResult result = ConvertBytes(GetParam().input);
+  EXPECT_EQ(result.out, GetParam().output);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+}
+
+const std::string k4095(4095, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Conversion,
+    ::testing::Values(
+        ConversionCase{"EmptyFile", "", ""},
+        ConversionCase{"NoFinalLineBreak", "word", "word\r\n"},
+        ConversionCase{"FinalLineBreak", "word\n", "word\r\n"},
+        ConversionCase{"FinalEmptyLineNotWritten", "word\n\n", "word\r\n"},
+        ConversionCase{"EmptyLineInside", "word\n\nsecond",
+                       "word\r\n\r\nsecond\r\n"},
+        ConversionCase{"AllLineEnds", "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd\r\n"},
+        ConversionCase{"CtrlZAndHighBytesPass", "\x1a\x82\xa0\n",
+                       "\x1a\x82\xa0\r\n"},
+        ConversionCase{"Line4095ThenEnd", k4095 + "\n", k4095 + "\r\n"},
+        ConversionCase{"Line4095ThenMore", k4095 + "\nz",
+                       k4095 + "\r\n\r\nz\r\n"},
+        ConversionCase{"Line4096IsSplit", k4095 + "xy\n",
+                       k4095 + "\r\nxy\r\n"},
+        ConversionCase{"LongLineSplitEvery4095", k4095 + k4095 + "ab",
+                       k4095 + "\r\n" + k4095 + "\r\nab\r\n"},
+        ConversionCase{"SubjectJoinsBlankAndTabLines",
+                       "Subject: a\n  b\n\tc\nFrom: d\n",
+                       "Subject: a bc\r\nFrom: d\r\n"},
+        ConversionCase{"SubjectBeforeEmptyLine", "Subject: a\n\nbody\n",
+                       "Subject: a\r\n\r\nbody\r\n"},
+        ConversionCase{"TwoSubjectsJoined", "Subject: a\nSubject: b\nX\n",
+                       "Subject: aSubject: b\r\nX\r\n"},
+        ConversionCase{"FileEndsInSubject", "Subject: a\n b", "Subject: ab"},
+        ConversionCase{"LowerCaseSubjectIsNoHeader", "subject: a\n b\n",
+                       "subject: a\r\n b\r\n"},
+        ConversionCase{"SubjectNeedsTheBlank", "Subject:a\n b\n",
+                       "Subject:a\r\n b\r\n"},
+        ConversionCase{"FoldedEncodedSubject",
+                       "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n"
+                       " =?iso-2022-jp?b?GyRCMCIbKEI=?=\nTo: x\n",
+                       "Subject: \x88\x9f\x88\xa0\r\nTo: x\r\n"},
+        ConversionCase{"KanjiModeCarriesOver",
+                       kToKanji + "0!\n0!" + kToAscii + "a\n",
+                       "\x88\x9f\r\n\x88\x9f" "a\r\n"},
+        ConversionCase{"DecodedLineFeedBecomesCrLf",
+                       "=?ISO-2022-JP?B?YQpi?=\n", "a\r\nb\r\n"}),
+    [](const ::testing::TestParamInfo<ConversionCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(CodePage, OtherDoubleByteLocaleRemovesEscapesOnly) {
+  const test::RunResult result = ConvertBytes(
+      "a" + kToKanji + "0!" + kToAscii + "b\n", {"LC_ALL=zh_CN.GBK"});
+  EXPECT_EQ(result.out, "a0!b\r\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(CodePage, JapaneseLocaleConverts) {
+  const test::RunResult result =
+      ConvertBytes(kToKanji + "0!" + kToAscii + "\n", {"LC_ALL=ja_JP.SJIS"});
+  EXPECT_EQ(result.out, "\x88\x9f\r\n");
+}
+
+TEST(OutputFailure, DiskFullIsReportedWithStatusOne) {
+  ScratchDir dir;
+  const std::string path = dir.Write("in.txt", "some text\n");
+  RunOptions toFull;
+  toFull.stdoutTarget = test::StdoutTarget::kDevFull;
+  const test::RunResult result = RunKovrel({path}, toFull);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
+}
+
+TEST(OutputFailure, ClosedStandardOutputIsReportedWithStatusOne) {
+  ScratchDir dir;
+  const std::string path = dir.Write("in.txt", "some text\n");
+  RunOptions closed;
+  closed.stdoutTarget = test::StdoutTarget::kClosed;
+  const test::RunResult result = RunKovrel({path}, closed);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
+}
+
+TEST(SampleMail, MatchesIconvAndJoinsTheSubject) {
+  const std::string mail =
+      test::ReadWholeFile(KOVREL_EXAMPLES_DIR "/sample-mail.txt");
+  const test::RunResult result = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
+  ASSERT_EQ(result.status, 0);
+
+  std::string subject;
+  ASSERT_TRUE(test::Iconv("UTF-8", "SHIFT_JIS",
+                          "Subject: 週末の読書会について（場所の変更）\r\n",
+                          subject));
+  EXPECT_NE(result.out.find("\r\n" + subject + "Date: "), std::string::npos);
+
+  // The body carries no encoded words: it must equal iconv's conversion.
+  const std::size_t bodyStart = mail.find("\n\n") + 2;
+  std::string body;
+  ASSERT_TRUE(test::Iconv("ISO-2022-JP", "SHIFT_JIS", mail.substr(bodyStart), body));
+  std::string bodyCrLf;
+  for (char c : body) {
+    bodyCrLf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+  }
+  const std::size_t outBody = result.out.find("\r\n\r\n") + 4;
+  EXPECT_EQ(result.out.substr(outBody), bodyCrLf);
+}
+
+}  // namespace
+}  // namespace kovrel

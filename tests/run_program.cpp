@@ -1,0 +1,83 @@
+#include "run_program.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_files.h"
+
+#ifndef KOVREL_PROGRAM
+#define KOVREL_PROGRAM "kovrel"
+#endif
+
+namespace kovrel::test {
+namespace {
+
+[[noreturn]] void RunChild(const std::vector<std::string>& arguments,
+                           const RunOptions& options, const std::string& out,
+                           const std::string& err) {
+  const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(errFd, STDERR_FILENO);
+  switch (options.stdoutTarget) {
+    case StdoutTarget::kCapture:
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+             STDOUT_FILENO);
+      break;
+    case StdoutTarget::kDevFull:
+      ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+      break;
+    case StdoutTarget::kClosed:
+      ::close(STDOUT_FILENO);
+      break;
+  }
+  ::close(STDIN_FILENO);
+  if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) {
+    ::_exit(127);
+  }
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  for (const std::string& entry : options.environment) {
+    ::putenv(const_cast<char*>(entry.c_str()));
+  }
+  std::vector<char*> argv;
+  std::string program = KOVREL_PROGRAM;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+RunResult RunKovrel(const std::vector<std::string>& arguments,
+                    const RunOptions& options) {
+  ScratchDir capture;
+  const std::string out = capture.path() + "/stdout";
+  const std::string err = capture.path() + "/stderr";
+  const pid_t child = ::fork();
+  if (child < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (child == 0) {
+    RunChild(arguments, options, out, err);
+  }
+  int waitStatus = 0;
+  if (::waitpid(child, &waitStatus, 0) != child) {
+    throw std::runtime_error("waitpid failed");
+  }
+  RunResult result;
+  result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  if (options.stdoutTarget == StdoutTarget::kCapture) {
+    result.out = ReadWholeFile(out);
+  }
+  result.err = ReadWholeFile(err);
+  return result;
+}
+
+}  // namespace kovrel::test

@@ -1,0 +1,26 @@
+// Runs the built kovrel as a child process and captures what it prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kovrel::test {
+
+enum class StdoutTarget { kCapture, kDevFull, kClosed };
+
+struct RunOptions {
+  std::string workingDir;               // empty: the test's own
+  std::vector<std::string> environment;  // "NAME=value" set in the child
+  StdoutTarget stdoutTarget = StdoutTarget::kCapture;
+};
+
+struct RunResult {
+  std::string out;  // exact bytes on standard output
+  std::string err;  // exact bytes on standard error
+  int status = -1;  // exit status, or -1 when it did not exit normally
+};
+
+RunResult RunKovrel(const std::vector<std::string>& arguments,
+                    const RunOptions& options = {});
+
+}  // namespace kovrel::test

@@ -1,0 +1,28 @@
+// Scratch folders and files for tests.
+#pragma once
+
+#include <string>
+
+namespace kovrel::test {
+
+// A fresh, empty folder that is removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes `bytes` to the file `name` inside the folder; returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  // Makes the subfolder `name`; returns its path.
+  std::string MakeDir(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace kovrel::test
