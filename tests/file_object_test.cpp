@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ constexpr std::uint32_t kInMemoryText = OpenInMemory | OpenText | ShareRead;
 
 class WorkingDirScope {
  public:
-  explicit WorkingDirScope(const std::string& dir) : saved_(getcwd(nullptr, 0)) {
+  explicit WorkingDirScope(const std::string& dir)
+      : saved_(std::filesystem::current_path().string()) {
     EXPECT_EQ(chdir(dir.c_str()), 0);
   }
   ~WorkingDirScope() {
