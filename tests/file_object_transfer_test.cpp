@@ -87,7 +87,7 @@ TEST(FileObjectRead, StopsAtTheEndInBothModes) {
     ASSERT_EQ(file.Open(path.c_str(), flags), 1);
     ASSERT_EQ(file.Seek(95, 0), 95u);
     std::string buffer(12, '#');
-    EXPECT_EQ(file.Read(buffer.data(), 10), 5u);
+    EXPECT_EQ(file.Read(buffer.data(), 6), 5u);  // one more than is left
     EXPECT_EQ(buffer, "\x5f\x60\x61\x62\x63#######"s) << "wrote past the data";
     EXPECT_EQ(file.GetPosition(), 100u);
     EXPECT_EQ(file.IsAtEnd(), 1);

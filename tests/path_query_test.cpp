@@ -158,26 +158,25 @@ TEST_F(PathQueryTest, NameAndStemUnderEachCodePage) {
 TEST_F(PathQueryTest, CapacityCutsAndZeroFillsWithinTheBuffer) {
   const CodePageScope scope(932);
   const std::string path = OpenEntry("x.tar.gz");
-  std::string buffer(12, '#');  // capacity 8, then 4 guard bytes
-
-  file_.GetName(buffer.data(), 8);
-  EXPECT_EQ(buffer, "x.tar.g\0####"s);
-  buffer.assign(12, '#');
-  file_.GetName(buffer.data(), 4);
-  EXPECT_EQ(buffer, "x.t\0########"s);
-  buffer.assign(12, '#');
-  file_.GetStem(buffer.data(), 4);
-  EXPECT_EQ(buffer, "x\0t\0########"s);
-  buffer.assign(12, '#');
-  file_.GetName(buffer.data(), 11);  // the rest of the buffer is zeros
-  EXPECT_EQ(buffer, "x.tar.gz\0\0\0#"s);
-  buffer.assign(12, '#');
-  file_.GetName(buffer.data(), 1);
-  EXPECT_EQ(buffer, "\0###########"s);
-
-  buffer.assign(12, '#');
-  file_.GetPath(buffer.data(), 6);
-  EXPECT_EQ(buffer, path.substr(0, 5) + "\0######"s);
+  using Query = char* (FileObject::*)(char*, std::uint32_t);
+  struct Case {
+    Query query;
+    std::uint32_t capacity;
+    std::string buffer;  // 12 bytes: the capacity, then guard bytes
+  };
+  const Case cases[] = {
+      {&FileObject::GetName, 8, "x.tar.g\0####"s},
+      {&FileObject::GetName, 4, "x.t\0########"s},
+      {&FileObject::GetStem, 4, "x\0t\0########"s},
+      {&FileObject::GetName, 11, "x.tar.gz\0\0\0#"s},  // zeros to the end
+      {&FileObject::GetName, 1, "\0###########"s},
+      {&FileObject::GetPath, 6, path.substr(0, 5) + "\0######"s},
+  };
+  for (const Case& c : cases) {
+    std::string buffer(12, '#');
+    (file_.*c.query)(buffer.data(), c.capacity);
+    EXPECT_EQ(buffer, c.buffer) << "capacity " << c.capacity;
+  }
 }
 
 TEST_F(PathQueryTest, StemOfACutLeadByteLooksNoFurther) {
