@@ -129,6 +129,9 @@ TEST(FileObjectOpen, TriesTheParentDirectory) {
   char buffer[32];
   file.ReadLine(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "from parent");
+  EXPECT_STREQ(file.GetPath(buffer, sizeof buffer), "../mail.txt");
+  EXPECT_STREQ(file.GetName(buffer, sizeof buffer), "mail.txt");
+  EXPECT_STREQ(file.GetStem(buffer, sizeof buffer), "mail");
 }
 
 TEST(FileObjectOpen, CreateDoesNotTryTheParentDirectory) {
