@@ -1,12 +1,17 @@
 // Fuzz target: a FileObject in memory mode over a file of arbitrary bytes,
-// read with ReadLine at arbitrary capacities and checked call by call
-// against a plain model of the line reader: the same bytes stored, the same
-// result, the same position, every line zero-terminated and never more than
-// capacity - 1 bytes, and the end always reached.
+// read with ReadLine at arbitrary capacities, positioned with Seek and read
+// raw with Read, and checked call by call against a plain model: the same
+// bytes stored, the same result, the same position, every line
+// zero-terminated and never more than capacity - 1 bytes, and the end
+// always reached.
 //
 // Input layout: byte 0 gives the number of script steps (low four bits);
-// then three bytes per step (kind, capacity high, capacity low); the rest
-// is the file.
+// then three bytes per step: the kind, then a 16-bit value (high byte
+// first); the rest is the file. Kind modulo 4: 0 and 1 ReadLine with
+// capacity 1 + value % 4096; 2 Seek; 3 Read of value bytes. For Seek, bits
+// 2-3 of the kind are the origin (3 is invalid), the value is the offset as
+// a signed 16-bit number, or with bit 7 set the value times 65536, so that
+// far moves wrap round.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,6 +29,28 @@ struct Step {
   std::uint8_t kind;
   std::uint32_t value;  // 16 bits from the input
 };
+
+enum class Action { kReadLine, kSeek, kRead };
+
+Action ActionOf(const Step& step) {
+  switch (step.kind % 4) {
+    case 2:
+      return Action::kSeek;
+    case 3:
+      return Action::kRead;
+    default:
+      return Action::kReadLine;
+  }
+}
+
+int OriginOf(const Step& step) { return (step.kind >> 2) % 4; }
+
+std::int32_t OffsetOf(const Step& step) {
+  if (step.kind & 0x80) {
+    return static_cast<std::int32_t>(step.value << 16);
+  }
+  return static_cast<std::int16_t>(step.value);
+}
 
 std::uint32_t CapacityOf(const Step& step) {
   return 1 + step.value % kMaxCapacity;
@@ -54,6 +81,29 @@ class ModelReader {
     return count;
   }
 
+  std::uint32_t Seek(std::int32_t offset, int origin) {
+    std::uint32_t base = 0;
+    if (origin == 1) {
+      base = position();
+    } else if (origin == 2) {
+      base = size();
+    } else if (origin != 0) {
+      return 0xFFFFFFFFu;
+    }
+    std::uint32_t target = base + static_cast<std::uint32_t>(offset);
+    if (target > size()) {
+      target = size();
+    }
+    position_ = target;
+    return target;
+  }
+
+  std::string Read(std::uint32_t count) {
+    const std::string bytes = content_.substr(position_, count);
+    position_ += bytes.size();
+    return bytes;
+  }
+
   std::uint32_t position() const {
     return static_cast<std::uint32_t>(position_);
   }
@@ -65,6 +115,11 @@ class ModelReader {
   std::string content_;
   std::size_t position_ = 0;
 };
+
+void CheckPosition(kovrel::FileObject& file, const ModelReader& model) {
+  FUZZ_CHECK(file.GetPosition() == model.position());
+  FUZZ_CHECK(file.IsAtEnd() == (model.position() >= model.size() ? 1 : 0));
+}
 
 void CheckedReadLine(kovrel::FileObject& file, ModelReader& model,
                      std::uint32_t capacity) {
@@ -78,8 +133,25 @@ void CheckedReadLine(kovrel::FileObject& file, ModelReader& model,
   FUZZ_CHECK(got >= 1 && got <= capacity);
   FUZZ_CHECK(buffer[got - 1] == 0);
   FUZZ_CHECK(std::memcmp(buffer.get(), expected.data(), expected.size()) == 0);
-  FUZZ_CHECK(file.GetPosition() == model.position());
-  FUZZ_CHECK(file.IsAtEnd() == (model.position() >= model.size() ? 1 : 0));
+  CheckPosition(file, model);
+}
+
+void CheckedSeek(kovrel::FileObject& file, ModelReader& model,
+                 const Step& step) {
+  const std::uint32_t got = file.Seek(OffsetOf(step), OriginOf(step));
+  FUZZ_CHECK(got == model.Seek(OffsetOf(step), OriginOf(step)));
+  CheckPosition(file, model);
+}
+
+void CheckedRead(kovrel::FileObject& file, ModelReader& model,
+                 std::uint32_t count) {
+  // Exactly `count` bytes (at least one, for a valid block).
+  std::unique_ptr<char[]> buffer(new char[count + (count == 0)]);
+  const std::uint32_t got = file.Read(buffer.get(), count);
+  const std::string expected = model.Read(count);
+  FUZZ_CHECK(got == expected.size());
+  FUZZ_CHECK(std::memcmp(buffer.get(), expected.data(), expected.size()) == 0);
+  CheckPosition(file, model);
 }
 
 }  // namespace
@@ -110,7 +182,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   ModelReader model(content);
 
   for (const Step& step : script) {
-    CheckedReadLine(file, model, CapacityOf(step));
+    switch (ActionOf(step)) {
+      case Action::kReadLine:
+        CheckedReadLine(file, model, CapacityOf(step));
+        break;
+      case Action::kSeek:
+        CheckedSeek(file, model, step);
+        break;
+      case Action::kRead:
+        CheckedRead(file, model, step.value);
+        break;
+    }
   }
 
   // Then on to the end at the script's capacities (at least 2, which always
