@@ -12,6 +12,11 @@ void FixActiveCodePage();
 // The code page for a locale name such as "ja_JP.SJIS": the double-byte code
 // page its code set names, else 932, the one this program is made for.
 std::uint32_t CodePageFromLocale(const char* locale);
+#else
+// The value of ActiveCodePage for the ANSI code page `ansiCodePage`: its
+// number when it has double-byte characters, else 0 (also when the system
+// cannot describe it).
+std::uint32_t CodePageFromAnsiCodePage(std::uint32_t ansiCodePage);
 #endif
 
 }  // namespace kovrel

@@ -1,20 +1,29 @@
 #include "test_files.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace kovrel::test {
 
 ScratchDir::ScratchDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "kovrel-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
+  // create_directory fails on a name that exists, so a made folder is new;
+  // this works where there is no mkdtemp (Windows) too.
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kovrel-test-%08x", random());
+    const std::filesystem::path dir = temp / name;
+    if (std::filesystem::create_directory(dir)) {
+      path_ = dir.string();
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot make a scratch folder");
 }
 
 ScratchDir::~ScratchDir() {
