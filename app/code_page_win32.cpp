@@ -7,25 +7,35 @@
 namespace kovrel {
 namespace {
 
+// Their lead bytes are known without asking the system.
 constexpr std::uint32_t kKnownDoubleByte[] = {932, 936, 949, 950, 1361};
+
+bool IsKnownDoubleByte(std::uint32_t codePage) {
+  for (std::uint32_t known : kKnownDoubleByte) {
+    if (codePage == known) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
-std::uint32_t CodePageFromAnsiCodePage(std::uint32_t ansiCodePage) {
-  for (std::uint32_t known : kKnownDoubleByte) {
-    if (ansiCodePage == known) {
-      return ansiCodePage;
-    }
+void FixActiveCodePageFor(std::uint32_t ansiCodePage) {
+  SetLeadByteRanges(nullptr, 0);
+  if (IsKnownDoubleByte(ansiCodePage)) {
+    ActiveCodePage = ansiCodePage;
+    return;
   }
   CPINFO info;
   if (!GetCPInfo(ansiCodePage, &info) || info.MaxCharSize <= 1) {
-    return 0;
+    ActiveCodePage = 0;
+    return;
   }
-  return ansiCodePage;
+  ActiveCodePage = ansiCodePage;
+  SetLeadByteRanges(info.LeadByte, sizeof info.LeadByte);
 }
 
-void FixActiveCodePage() {
-  ActiveCodePage = CodePageFromAnsiCodePage(GetACP());
-}
+void FixActiveCodePage() { FixActiveCodePageFor(GetACP()); }
 
 }  // namespace kovrel

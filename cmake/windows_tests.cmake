@@ -13,17 +13,24 @@ add_library(kovrel_test_support STATIC ${tests_dir}/test_files.cpp)
 target_include_directories(kovrel_test_support PUBLIC ${tests_dir})
 target_link_libraries(kovrel_test_support PUBLIC GTest::gtest PRIVATE kovrel_warnings)
 
-function(kovrel_add_windows_test name)
+# Unit tests run under a western system (code page 1252), where the file
+# system takes every byte of a name as a character of its own, whatever
+# ActiveCodePage a test sets; `locale` gives another.
+function(kovrel_add_windows_test name locale)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE kovrel_driver kovrel_test_support
                         GTest::gtest_main kovrel_warnings)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+                       PROPERTIES ENVIRONMENT LC_ALL=${locale})
 endfunction()
 
-kovrel_add_windows_test(line_decoder_test ${tests_dir}/line_decoder_test.cpp)
-kovrel_add_windows_test(file_object_test ${tests_dir}/file_object_test.cpp
+foreach(test line_decoder_test file_object_test file_object_transfer_test
+        path_query_test)
+  kovrel_add_windows_test(${test} en_US.UTF-8 ${tests_dir}/${test}.cpp)
+endforeach()
+kovrel_add_windows_test(code_page_test en_US.UTF-8 ${tests_dir}/code_page_win32_test.cpp)
+kovrel_add_windows_test(file_object_win32_test ja_JP.UTF-8
                         ${tests_dir}/file_object_win32_test.cpp)
-kovrel_add_windows_test(code_page_test ${tests_dir}/code_page_win32_test.cpp)
 
 # The POSIX test harness and kovrel, for the program tests and the comparison.
 set(host_dir ${PROJECT_BINARY_DIR}/host)

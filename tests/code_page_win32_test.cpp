@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "app/code_page_startup.h"
+#include "codepage/active_code_page.h"
 
 namespace kovrel {
 namespace {
 
-TEST(CodePageFromAnsiCodePage, DoubleByteGiveTheirNumberOthersZero) {
+class CodePageTest : public ::testing::Test {
+ protected:
+  ~CodePageTest() override { FixActiveCodePage(); }
+};
+
+TEST_F(CodePageTest, DoubleByteGiveTheirNumberOthersZero) {
   struct Case {
     std::uint32_t ansiCodePage;
     std::uint32_t codePage;
@@ -22,9 +28,21 @@ TEST(CodePageFromAnsiCodePage, DoubleByteGiveTheirNumberOthersZero) {
       {12345, 0},     // unknown to the system
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CodePageFromAnsiCodePage(c.ansiCodePage), c.codePage)
-        << c.ansiCodePage;
+    FixActiveCodePageFor(c.ansiCodePage);
+    EXPECT_EQ(ActiveCodePage, c.codePage) << c.ansiCodePage;
   }
+}
+
+TEST_F(CodePageTest, OtherDoubleByteTakesTheSystemsLeadBytes) {
+  FixActiveCodePageFor(20932);  // EUC-JP: 0x8E, 0x8F and 0xA1-0xFE lead
+  EXPECT_TRUE(IsLeadByte(0x8E));
+  EXPECT_TRUE(IsLeadByte(0xA1));
+  EXPECT_TRUE(IsLeadByte(0xFE));
+  EXPECT_FALSE(IsLeadByte(0x81));  // a lead byte under 932 only
+  EXPECT_FALSE(IsLeadByte(0x5C));
+  // UTF-8 reports no lead-byte ranges: every byte stands alone.
+  FixActiveCodePageFor(65001);
+  EXPECT_FALSE(IsLeadByte(0xE3));
 }
 
 }  // namespace

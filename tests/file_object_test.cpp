@@ -128,7 +128,8 @@ TEST(FileObjectOpen, TriesTheParentDirectory) {
   char buffer[32];
   file.ReadLine(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "from parent");
-  EXPECT_STREQ(file.GetPath(buffer, sizeof buffer), "../mail.txt");
+  EXPECT_EQ(std::string(file.GetPath(buffer, sizeof buffer)),
+            test::NativePath("../mail.txt"));
   EXPECT_STREQ(file.GetName(buffer, sizeof buffer), "mail.txt");
   EXPECT_STREQ(file.GetStem(buffer, sizeof buffer), "mail");
 }

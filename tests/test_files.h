@@ -5,6 +5,15 @@
 
 namespace kovrel::test {
 
+// The separator of the file names FileObject is given, and `path` with its
+// "/" written as that separator.
+#if defined(_WIN32)
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+std::string NativePath(std::string path);
+
 // A fresh, empty folder that is removed with everything in it at the end.
 class ScratchDir {
  public:
@@ -14,7 +23,8 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::string& path() const { return path_; }
-  // Writes `bytes` to the file `name` inside the folder; returns its path.
+  // Writes `bytes` to the file `name` ("/" between folders) inside the
+  // folder; returns its path, in NativePath form.
   std::string Write(const std::string& name, const std::string& bytes) const;
   // Makes the subfolder `name`; returns its path.
   std::string MakeDir(const std::string& name) const;
