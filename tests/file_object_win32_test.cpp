@@ -19,18 +19,6 @@ using test::ScratchDir;
 
 constexpr std::uint32_t kInMemoryText = OpenInMemory | OpenText | ShareRead;
 
-class CurrentDirScope {
- public:
-  explicit CurrentDirScope(const std::string& dir)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~CurrentDirScope() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
-
 class FileObjectWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +60,7 @@ TEST_F(FileObjectWin32, NameWithBackslashesOpens) {
 TEST_F(FileObjectWin32, RetryPutsDotDotBackslashBeforeTheName) {
   dir_.MakeDir("x");
   dir_.Write("x/mail.txt", "one up\n");
-  CurrentDirScope cwd(dir_.MakeDir("sub"));
+  test::WorkingDirScope cwd(dir_.MakeDir("sub"));
   ASSERT_EQ(file_.Open("x\\mail.txt", kInMemoryText), 1);
   EXPECT_EQ(FirstLine(), "one up");
   EXPECT_EQ(Path(), "..\\x\\mail.txt");

@@ -1,6 +1,7 @@
 // Scratch folders and files for tests.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace kovrel::test {
@@ -31,6 +32,21 @@ class ScratchDir {
 
  private:
   std::string path_;
+};
+
+// Makes `dir` the working folder for the scope's lifetime.
+class WorkingDirScope {
+ public:
+  explicit WorkingDirScope(const std::string& dir)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingDirScope() { std::filesystem::current_path(saved_); }
+  WorkingDirScope(const WorkingDirScope&) = delete;
+  WorkingDirScope& operator=(const WorkingDirScope&) = delete;
+
+ private:
+  std::filesystem::path saved_;
 };
 
 std::string ReadWholeFile(const std::string& path);
