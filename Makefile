@@ -34,3 +34,23 @@ demo: all
 
 clean:
 	rm -rf $(BUILD)
+
+# The 32-bit Windows program (MinGW-w64), its tests run under wine.
+#   make windows        build build-windows/kovrel.exe and its tests
+#   make test-windows   build and run the Windows tests
+WINDOWS_BUILD := build-windows
+
+.PHONY: windows test-windows
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS)
+
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake --preset windows -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
+
+test-windows: windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --parallel $(JOBS)
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(WINDOWS_BUILD)
