@@ -35,6 +35,26 @@ demo: all
 clean:
 	rm -rf $(BUILD)
 
+# The 32-bit Windows program (MinGW-w64), its tests run under wine.
+#   make windows        build build-windows/kovrel.exe and its tests
+#   make test-windows   build and run the Windows tests
+WINDOWS_BUILD := build-windows
+
+.PHONY: windows test-windows
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS)
+
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake --preset windows -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
+
+test-windows: windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --parallel $(JOBS)
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(WINDOWS_BUILD)
+
 # Sanitizer and fuzzing builds (clang), each in a build folder of its own.
 #   make test-sanitize     every test, instrumented with ASan and UBSan
 #   make fuzz              each fuzz target for FUZZ_SECONDS (default 60)
@@ -42,7 +62,7 @@ clean:
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := line_decoder_fuzz file_object_fuzz convert_file_fuzz
 
-.PHONY: test-sanitize fuzz
+.PHONY: test-sanitize fuzz clean-checked
 
 build-sanitize/CMakeCache.txt:
 	cmake --preset sanitize -G "$(GENERATOR)"
@@ -63,3 +83,7 @@ fuzz: build-fuzz/CMakeCache.txt
 	    -artifact_prefix=build-fuzz/findings/$$t- \
 	    build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+clean: clean-checked
+clean-checked:
+	rm -rf build-sanitize build-fuzz

@@ -19,6 +19,23 @@
 namespace kovrel::test {
 namespace {
 
+// The environment may name another build of the program to test, a launcher
+// for it (kovrel.exe through wine) and the locale it runs under.
+const char* FromEnvironment(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0' ? value : fallback;
+}
+
+std::vector<std::string> ProgramCommand() {
+  std::vector<std::string> command;
+  const char* launcher = FromEnvironment("KOVREL_LAUNCHER", nullptr);
+  if (launcher != nullptr) {
+    command.emplace_back(launcher);
+  }
+  command.emplace_back(FromEnvironment("KOVREL_PROGRAM_UNDER_TEST", KOVREL_PROGRAM));
+  return command;
+}
+
 [[noreturn]] void RunChild(const std::vector<std::string>& arguments,
                            const RunOptions& options, const std::string& out,
                            const std::string& err) {
@@ -40,19 +57,18 @@ namespace {
   if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) {
     ::_exit(127);
   }
-  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::setenv("LC_ALL", FromEnvironment("KOVREL_CHILD_LOCALE", "C.UTF-8"), 1);
   for (const std::string& entry : options.environment) {
     ::putenv(const_cast<char*>(entry.c_str()));
   }
+  std::vector<std::string> copies = ProgramCommand();
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  std::string program = KOVREL_PROGRAM;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
   for (std::string& argument : copies) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
-  ::execv(program.c_str(), argv.data());
+  ::execv(argv[0], argv.data());
   ::_exit(127);
 }
 
