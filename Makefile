@@ -3,6 +3,8 @@
 #   make demo       convert the bundled sample mail
 #   make test       build and run every test
 #   make clean      remove the build
+#   make install    install under PREFIX (default /usr/local); DESTDIR stages
+#   make package    the Debian package, build/kovrel_VERSION_ARCH.deb
 # WERROR=ON turns compiler warnings into errors (CI does this).
 
 BUILD := build
@@ -34,3 +36,13 @@ demo: all
 
 clean:
 	rm -rf $(BUILD)
+
+PREFIX ?= /usr/local
+
+.PHONY: install package
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: all
+	cmake --build $(BUILD) --target package

@@ -16,7 +16,8 @@
 namespace kovrel::test {
 namespace {
 
-[[noreturn]] void RunChild(const std::vector<std::string>& arguments,
+[[noreturn]] void RunChild(std::string program,
+                           const std::vector<std::string>& arguments,
                            const RunOptions& options, const std::string& out,
                            const std::string& err) {
   const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -42,7 +43,6 @@ namespace {
     ::putenv(const_cast<char*>(entry.c_str()));
   }
   std::vector<char*> argv;
-  std::string program = KOVREL_PROGRAM;
   argv.push_back(program.data());
   std::vector<std::string> copies = arguments;
   for (std::string& argument : copies) {
@@ -57,6 +57,12 @@ namespace {
 
 RunResult RunKovrel(const std::vector<std::string>& arguments,
                     const RunOptions& options) {
+  return RunProgram(KOVREL_PROGRAM, arguments, options);
+}
+
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const RunOptions& options) {
   ScratchDir capture;
   const std::string out = capture.path() + "/stdout";
   const std::string err = capture.path() + "/stderr";
@@ -65,7 +71,7 @@ RunResult RunKovrel(const std::vector<std::string>& arguments,
     throw std::runtime_error("fork failed");
   }
   if (child == 0) {
-    RunChild(arguments, options, out, err);
+    RunChild(program, arguments, options, out, err);
   }
   int waitStatus = 0;
   if (::waitpid(child, &waitStatus, 0) != child) {
