@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codepage/active_code_page.h"
 #include "fileio/system_file.h"
 
 namespace kovrel {
@@ -208,6 +209,164 @@ void FileObject::Close() {
   inMemory_ = 0;
   position_ = 0;
   size_ = 0;
+}
+
+namespace {
+
+// The last `wanted` byte of `text` that is a character of its own, or null.
+// A lead byte takes the byte after it along; one right before the
+// terminator has nothing after it and ends the search.
+const char* FindLastSingle(const char* text, char wanted) {
+  const char* found = nullptr;
+  for (const char* p = text; *p != 0; ++p) {
+    if (IsLeadByte(static_cast<unsigned char>(*p))) {
+      if (p[1] == 0) {
+        break;
+      }
+      ++p;
+    } else if (*p == wanted) {
+      found = p;
+    }
+  }
+  return found;
+}
+
+// Copies at most capacity - 1 bytes of `text` and zeros the rest of the
+// buffer, its last byte included.
+char* CopyCut(char* buffer, std::uint32_t capacity, const char* text) {
+  if (capacity == 0) {
+    return buffer;  // no room even for the terminator
+  }
+  std::uint32_t length = 0;
+  if (text != nullptr) {
+    while (length < capacity - 1 && text[length] != 0) {
+      ++length;
+    }
+    std::memcpy(buffer, text, length);
+  }
+  std::memset(buffer + length, 0, capacity - length);
+  return buffer;
+}
+
+DWORD MoveMethodFromOrigin(int origin) {
+  switch (origin) {
+    case 0:
+      return FILE_BEGIN;
+    case 1:
+      return FILE_CURRENT;
+    case 2:
+      return FILE_END;
+    default:
+      return 0xFFFFFFFFu;
+  }
+}
+
+}  // namespace
+
+char* FileObject::GetName(char* buffer, std::uint32_t capacity) {
+  const char* name = path_;
+  if (path_ != nullptr) {
+    const char* separator = FindLastSingle(path_, kPathSeparator);
+    if (separator != nullptr) {
+      name = separator + 1;
+    }
+  }
+  return CopyCut(buffer, capacity, name);
+}
+
+char* FileObject::GetStem(char* buffer, std::uint32_t capacity) {
+  GetName(buffer, capacity);
+  if (capacity == 0) {
+    return buffer;
+  }
+  char* dot = const_cast<char*>(FindLastSingle(buffer, '.'));
+  if (dot != nullptr) {
+    *dot = 0;
+  }
+  return buffer;
+}
+
+char* FileObject::GetPath(char* buffer, std::uint32_t capacity) {
+  return CopyCut(buffer, capacity, path_);
+}
+
+std::uint32_t FileObject::Seek(std::int32_t offset, int origin) {
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    return 0;
+  }
+  const DWORD method = MoveMethodFromOrigin(origin);
+  if (method == 0xFFFFFFFFu) {
+    return 0xFFFFFFFFu;
+  }
+  if (!inMemory_) {
+    return SetFilePointer(handle_, offset, nullptr, method);
+  }
+  std::uint32_t base = 0;
+  if (method == FILE_CURRENT) {
+    base = position_;
+  } else if (method == FILE_END) {
+    base = size_;
+  }
+  // Unsigned on purpose: a move before the start wraps round and is then
+  // held at the end, like any move past it.
+  std::uint32_t target = base + static_cast<std::uint32_t>(offset);
+  if (target > size_) {
+    target = size_;
+  }
+  position_ = target;
+  return target;
+}
+
+std::uint32_t FileObject::Read(void* buffer, std::uint32_t count) {
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    return 0;
+  }
+  if (!inMemory_) {
+    DWORD got = 0;
+    return ReadFile(handle_, buffer, count, &got, nullptr) ? got : 0;
+  }
+  const std::uint32_t left = size_ - position_;
+  if (count > left) {
+    count = left;
+  }
+  if (count != 0) {
+    std::memcpy(buffer, image_ + position_, count);
+    position_ += count;
+  }
+  return count;
+}
+
+std::uint32_t FileObject::Write(const void* buffer, std::uint32_t count) {
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    return 0;
+  }
+  DWORD written = 0;
+  return WriteFile(handle_, buffer, count, &written, nullptr) ? written : 0;
+}
+
+std::uint32_t FileObject::WriteText(const char* text) {
+  const std::size_t length = std::strlen(text);
+  // The expanded text and its count must fit the 32-bit byte count of the
+  // write; a longer one is refused whole rather than written in part.
+  if (length > (0xFFFFFFFFu - 2) / 2) {
+    return 0;
+  }
+  char* expanded = static_cast<char*>(std::malloc(2 * length + 2));
+  if (expanded == nullptr) {
+    return 0;  // nothing is written rather than the text without its CRs
+  }
+  std::uint32_t used = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == '\n') {
+      expanded[used++] = '\r';
+    }
+    expanded[used++] = text[i];
+  }
+  expanded[used] = 0;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(handle_, expanded, used, &written, nullptr);
+  std::free(expanded);
+  return ok ? written : 0;
 }
 
 }  // namespace kovrel

@@ -1,5 +1,6 @@
 // A file opened by name, optionally read whole into memory at open time and
-// then served from there, with a reader of text lines.
+// then served from there, with a reader of text lines, raw reads and writes,
+// text writing with CR LF line ends and queries on its path.
 #pragma once
 
 #include <cstdint>
@@ -29,17 +30,42 @@ class FileObject {
 
   // Current offset, or all bits set when no file is open.
   virtual std::uint32_t GetPosition();
+  // The three path queries fill `buffer` with at most capacity - 1 bytes,
+  // zero the rest of it and return it; the result is empty when no file is
+  // open. A double-byte character of ActiveCodePage is never taken for a
+  // separator or a dot, even when its second byte is one.
+  //
+  // The last component of the path.
+  virtual char* GetName(char* buffer, std::uint32_t capacity);
+  // The last component without its extension (from its last dot on).
+  virtual char* GetStem(char* buffer, std::uint32_t capacity);
+  // The whole path as opened (with the parent prefix when that was used).
+  virtual char* GetPath(char* buffer, std::uint32_t capacity);
   // 1 when the position has reached the end of the file, else 0.
   virtual int IsAtEnd();
   // Opens `name` (or, failing that and without OpenCreate, the same name in
   // the parent directory). Returns 1 on success, 0 on failure.
   virtual int Open(const char* name, std::uint32_t flags);
+  // Moves to `offset` from the start (origin 0), the current position (1) or
+  // the end (2). Returns the new position, 0 when no file is open, all bits
+  // set for another origin or a failed move. In memory mode the sum wraps as
+  // unsigned 32-bit and is kept to the size of the image.
+  virtual std::uint32_t Seek(std::int32_t offset, int origin);
   // Size of the file on disk now (low 32 bits), or all bits set.
   virtual std::uint32_t GetLength();
+  // Copies up to `count` bytes from the file (the image in memory mode).
+  // Returns the bytes delivered, 0 on failure or when no file is open.
+  virtual std::uint32_t Read(void* buffer, std::uint32_t count);
+  // Writes `count` bytes through the handle, also in memory mode (where the
+  // file is read-only and the write fails). Returns the bytes written or 0.
+  virtual std::uint32_t Write(const void* buffer, std::uint32_t count);
   // Reads one line of the memory image into `buffer`, at most capacity - 1
   // bytes, without its line end (LF, CR LF, lone CR or NUL). Returns one
   // more than the number of bytes stored, or 0 without OpenText.
   virtual std::uint32_t ReadLine(char* buffer, std::uint32_t capacity);
+  // Writes `text` with a CR put before every LF. Returns the bytes written,
+  // line ends included, or 0 when nothing could be written.
+  virtual std::uint32_t WriteText(const char* text);
   // Releases the handle, the path and the memory image.
   virtual void Close();
 

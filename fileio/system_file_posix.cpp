@@ -120,6 +120,12 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written,
       }
       return 0;
     }
+    if (n == 0) {
+      // Nothing taken for a request of bytes: report it instead of trying
+      // again for ever.
+      errno = EIO;
+      return 0;
+    }
     done += static_cast<DWORD>(n);
   }
   if (written != nullptr) {

@@ -1,9 +1,9 @@
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "fileio/file_object.h"
 #include "test_files.h"
@@ -18,15 +18,14 @@ constexpr std::uint32_t kInMemoryText = OpenInMemory | OpenText | ShareRead;
 
 class WorkingDirScope {
  public:
-  explicit WorkingDirScope(const std::string& dir) : saved_(getcwd(nullptr, 0)) {
-    EXPECT_EQ(chdir(dir.c_str()), 0);
+  explicit WorkingDirScope(const std::string& dir)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
   }
-  ~WorkingDirScope() {
-    EXPECT_EQ(chdir(saved_.c_str()), 0);
-  }
+  ~WorkingDirScope() { std::filesystem::current_path(saved_); }
 
  private:
-  std::string saved_;
+  std::filesystem::path saved_;
 };
 
 // Reads lines until the end, as the program's loop does.
@@ -129,6 +128,9 @@ TEST(FileObjectOpen, TriesTheParentDirectory) {
   char buffer[32];
   file.ReadLine(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "from parent");
+  EXPECT_STREQ(file.GetPath(buffer, sizeof buffer), "../mail.txt");
+  EXPECT_STREQ(file.GetName(buffer, sizeof buffer), "mail.txt");
+  EXPECT_STREQ(file.GetStem(buffer, sizeof buffer), "mail");
 }
 
 TEST(FileObjectOpen, CreateDoesNotTryTheParentDirectory) {
