@@ -4,7 +4,7 @@
 #   make test       build and run every test
 #   make clean      remove the build
 #   make install    install under PREFIX (default /usr/local); DESTDIR stages
-#   make package    the Debian package, build/kovrel_VERSION_ARCH.deb
+#   make package    the .deb and the Windows .zip (see the end of this file)
 # WERROR=ON turns compiler warnings into errors (CI does this).
 
 BUILD := build
@@ -37,12 +37,40 @@ demo: all
 clean:
 	rm -rf $(BUILD)
 
+# The 32-bit Windows program (MinGW-w64), its tests run under wine.
+#   make windows        build build-windows/kovrel.exe and its tests
+#   make test-windows   build and run the Windows tests
+WINDOWS_BUILD := build-windows
+
+.PHONY: windows test-windows
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS)
+
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake --preset windows -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
+
+test-windows: windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --parallel $(JOBS)
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(WINDOWS_BUILD)
+
+# Installation and packages.
+#   make package-deb      build/kovrel_VERSION_ARCH.deb
+#   make package-windows  build-windows/kovrel-VERSION-win32.zip
 PREFIX ?= /usr/local
 
-.PHONY: install package
+.PHONY: install package package-deb package-windows
 
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-package: all
+package: package-deb package-windows
+
+package-deb: all
 	cmake --build $(BUILD) --target package
+
+package-windows: windows
+	cmake --build $(WINDOWS_BUILD) --target package

@@ -4,10 +4,7 @@
 #pragma once
 
 #if defined(_WIN32)
-#include <windows.h>
-namespace kovrel::sys {
-inline constexpr char kPathSeparator = '\\';
-}  // namespace kovrel::sys
+#include "fileio/system_file_win32.h"
 #else
 #include "fileio/system_file_posix.h"
 #endif

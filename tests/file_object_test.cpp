@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,21 +11,10 @@ namespace kovrel {
 namespace {
 
 using test::ScratchDir;
+using test::WorkingDirScope;
 using namespace std::string_literals;
 
 constexpr std::uint32_t kInMemoryText = OpenInMemory | OpenText | ShareRead;
-
-class WorkingDirScope {
- public:
-  explicit WorkingDirScope(const std::string& dir)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~WorkingDirScope() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
 
 // Reads lines until the end, as the program's loop does.
 std::vector<std::string> ReadAllLines(FileObject& file, std::uint32_t capacity) {
@@ -128,7 +116,8 @@ TEST(FileObjectOpen, TriesTheParentDirectory) {
   char buffer[32];
   file.ReadLine(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "from parent");
-  EXPECT_STREQ(file.GetPath(buffer, sizeof buffer), "../mail.txt");
+  EXPECT_EQ(std::string(file.GetPath(buffer, sizeof buffer)),
+            test::NativePath("../mail.txt"));
   EXPECT_STREQ(file.GetName(buffer, sizeof buffer), "mail.txt");
   EXPECT_STREQ(file.GetStem(buffer, sizeof buffer), "mail");
 }

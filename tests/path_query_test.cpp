@@ -99,6 +99,7 @@ class PathQueryTest : public ::testing::Test {
  protected:
   // Returns the full path opened.
   std::string OpenEntry(const std::string& entry) {
+    file_.Close();  // Windows refuses to rewrite a file that is held open
     const std::size_t slash = entry.rfind('/');
     if (slash != std::string::npos) {
       dir_.MakeDir(entry.substr(0, slash));
@@ -120,7 +121,8 @@ TEST_F(PathQueryTest, NameAndStemUnderEachCodePage) {
     const char* stem;
   };
   // A lead byte takes the next byte with it, even when that is the
-  // separator or a dot (as 0x95 0x5C under 932 holds the backslash).
+  // separator or a dot (as 0x95 0x5C under 932 holds the backslash). Each
+  // "/" stands for the system's separator.
   const Case cases[] = {
       {0, "plain.txt", "plain.txt", "plain"},
       {932, "sub/x.tar.gz", "x.tar.gz", "x.tar"},
@@ -146,9 +148,9 @@ TEST_F(PathQueryTest, NameAndStemUnderEachCodePage) {
     const std::string path = OpenEntry(c.entry);
     char buffer[64];
     EXPECT_EQ(file_.GetName(buffer, sizeof buffer), buffer);
-    EXPECT_EQ(std::string(buffer), c.name);
+    EXPECT_EQ(std::string(buffer), test::NativePath(c.name));
     EXPECT_EQ(file_.GetStem(buffer, sizeof buffer), buffer);
-    EXPECT_EQ(std::string(buffer), c.stem);
+    EXPECT_EQ(std::string(buffer), test::NativePath(c.stem));
     char whole[512];
     EXPECT_EQ(file_.GetPath(whole, sizeof whole), whole);
     EXPECT_EQ(std::string(whole), path);

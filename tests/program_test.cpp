@@ -1,5 +1,6 @@
 // The built program end to end: exact bytes on standard output and the exit
 // status.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,19 @@ TEST(OpenError, NamesTheArgumentWithoutLineBreak) {
   const test::RunResult result = RunKovrel({"no such.txt"}, inDir);
   EXPECT_EQ(result.out, "file open error:no such.txt");
   EXPECT_EQ(result.status, 1);
+}
+
+TEST(OpenError, NamesTheArgumentAsReceived) {
+  // Neither backslashes nor a wildcard that matches files may change it.
+  ScratchDir dir;
+  dir.Write("match1.txt", "x");
+  RunOptions inDir;
+  inDir.workingDir = dir.path();
+  for (const std::string name : {"no\\such\\file.txt", "match*.txt"}) {
+    const test::RunResult result = RunKovrel({name}, inDir);
+    EXPECT_EQ(result.out, "file open error:" + name);
+    EXPECT_EQ(result.status, 1);
+  }
 }
 
 TEST(OpenError, DirectoryIsNotAFile) {
@@ -153,6 +167,21 @@ TEST(CodePage, OtherDoubleByteLocaleRemovesEscapesOnly) {
   const test::RunResult result = ConvertBytes(
       "a" + kToKanji + "0!" + kToAscii + "b\n", {"LC_ALL=zh_CN.GBK"});
   EXPECT_EQ(result.out, "a0!b\r\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Only Windows has single-byte code pages under which nothing converts; its
+// test run names a locale that gives one.
+TEST(CodePage, SingleByteCodePageRemovesEscapesOnly) {
+  const char* locale = std::getenv("KOVREL_SINGLE_BYTE_LOCALE");
+  if (locale == nullptr) {
+    GTEST_SKIP() << "no single-byte code page on this system";
+  }
+  const test::RunResult result = ConvertBytes(
+      "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n" + kToKanji + "0!\n0!" +
+          kToAscii + "a\x82\xa0\n",
+      {std::string("LC_ALL=") + locale});
+  EXPECT_EQ(result.out, "Subject: 0!\r\n0!\r\n0!a\x82\xa0\r\n");
   EXPECT_EQ(result.status, 0);
 }
 

@@ -16,7 +16,26 @@
 namespace kovrel::test {
 namespace {
 
-[[noreturn]] void RunChild(std::string program,
+// The environment may name another build of the program to test, a launcher
+// for it (kovrel.exe through wine) and the locale it runs under.
+const char* FromEnvironment(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0' ? value : fallback;
+}
+
+std::vector<std::string> ProgramCommand() {
+  std::vector<std::string> command;
+  const char* launcher = FromEnvironment("KOVREL_LAUNCHER", nullptr);
+  if (launcher != nullptr) {
+    command.emplace_back(launcher);
+  }
+  command.emplace_back(FromEnvironment("KOVREL_PROGRAM_UNDER_TEST", KOVREL_PROGRAM));
+  return command;
+}
+
+// `command` is the program (with any launcher before it); the arguments
+// follow it.
+[[noreturn]] void RunChild(std::vector<std::string> command,
                            const std::vector<std::string>& arguments,
                            const RunOptions& options, const std::string& out,
                            const std::string& err) {
@@ -38,29 +57,21 @@ namespace {
   if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) {
     ::_exit(127);
   }
-  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::setenv("LC_ALL", FromEnvironment("KOVREL_CHILD_LOCALE", "C.UTF-8"), 1);
   for (const std::string& entry : options.environment) {
     ::putenv(const_cast<char*>(entry.c_str()));
   }
+  command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) {
+  for (std::string& argument : command) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
-  ::execv(program.c_str(), argv.data());
+  ::execv(argv[0], argv.data());
   ::_exit(127);
 }
 
-}  // namespace
-
-RunResult RunKovrel(const std::vector<std::string>& arguments,
-                    const RunOptions& options) {
-  return RunProgram(KOVREL_PROGRAM, arguments, options);
-}
-
-RunResult RunProgram(const std::string& program,
+RunResult RunCommand(const std::vector<std::string>& command,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options) {
   ScratchDir capture;
@@ -71,7 +82,7 @@ RunResult RunProgram(const std::string& program,
     throw std::runtime_error("fork failed");
   }
   if (child == 0) {
-    RunChild(program, arguments, options, out, err);
+    RunChild(command, arguments, options, out, err);
   }
   int waitStatus = 0;
   if (::waitpid(child, &waitStatus, 0) != child) {
@@ -84,6 +95,19 @@ RunResult RunProgram(const std::string& program,
   }
   result.err = ReadWholeFile(err);
   return result;
+}
+
+}  // namespace
+
+RunResult RunKovrel(const std::vector<std::string>& arguments,
+                    const RunOptions& options) {
+  return RunCommand(ProgramCommand(), arguments, options);
+}
+
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const RunOptions& options) {
+  return RunCommand({program}, arguments, options);
 }
 
 }  // namespace kovrel::test

@@ -1,0 +1,31 @@
+# Settings of the Windows build (see cmake/mingw-i686.cmake): a statically
+# linked console program, and wine to run it and its tests.
+if(NOT MINGW)
+  return()
+endif()
+
+add_link_options(-static)
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
+
+if(CMAKE_CROSSCOMPILING)
+  set(KOVREL_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine-run
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                 GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
+endif()
+
+# GoogleTest built for Windows from its sources (Debian: googletest), as the
+# targets find_package(GTest) would give.
+if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
+  set(KOVREL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
+      "GoogleTest sources to build for Windows")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${KOVREL_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest
+                   EXCLUDE_FROM_ALL SYSTEM)
+  # GoogleTest names its targets GTest::gtest and GTest::gtest_main itself.
+  file(WRITE ${PROJECT_BINARY_DIR}/gtest-config/GTestConfig.cmake
+       "# The targets come from the GoogleTest sources built above.\n")
+  set(GTest_DIR ${PROJECT_BINARY_DIR}/gtest-config CACHE PATH "" FORCE)
+endif()
