@@ -3,6 +3,8 @@
 #   make demo       convert the bundled sample mail
 #   make test       build and run every test
 #   make clean      remove the build
+#   make install    install under PREFIX (default /usr/local); DESTDIR stages
+#   make package    the .deb and the Windows .zip (see the end of this file)
 # WERROR=ON turns compiler warnings into errors (CI does this).
 
 BUILD := build
@@ -54,6 +56,24 @@ test-windows: windows
 clean: clean-windows
 clean-windows:
 	rm -rf $(WINDOWS_BUILD)
+
+# Installation and packages.
+#   make package-deb      build/kovrel_VERSION_ARCH.deb
+#   make package-windows  build-windows/kovrel-VERSION-win32.zip
+PREFIX ?= /usr/local
+
+.PHONY: install package package-deb package-windows
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: package-deb package-windows
+
+package-deb: all
+	cmake --build $(BUILD) --target package
+
+package-windows: windows
+	cmake --build $(WINDOWS_BUILD) --target package
 
 # Sanitizer and fuzzing builds (clang), each in a build folder of its own.
 #   make test-sanitize     every test, instrumented with ASan and UBSan

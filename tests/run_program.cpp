@@ -36,7 +36,10 @@ std::vector<std::string> ProgramCommand() {
   return command;
 }
 
-[[noreturn]] void RunChild(const std::vector<std::string>& arguments,
+// `command` is the program (with any launcher before it); the arguments
+// follow it.
+[[noreturn]] void RunChild(std::vector<std::string> command,
+                           const std::vector<std::string>& arguments,
                            const RunOptions& options, const std::string& out,
                            const std::string& err) {
   const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -61,10 +64,9 @@ std::vector<std::string> ProgramCommand() {
   for (const std::string& entry : options.environment) {
     ::putenv(const_cast<char*>(entry.c_str()));
   }
-  std::vector<std::string> copies = ProgramCommand();
-  copies.insert(copies.end(), arguments.begin(), arguments.end());
+  command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& argument : copies) {
+  for (std::string& argument : command) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
@@ -95,10 +97,9 @@ int WaitWithTimeout(pid_t child, int timeoutSeconds, bool& timedOut) {
   }
 }
 
-}  // namespace
-
-RunResult RunKovrel(const std::vector<std::string>& arguments,
-                    const RunOptions& options) {
+RunResult RunCommand(const std::vector<std::string>& command,
+                     const std::vector<std::string>& arguments,
+                     const RunOptions& options) {
   ScratchDir capture;
   const std::string out = capture.path() + "/stdout";
   const std::string err = capture.path() + "/stderr";
@@ -107,7 +108,7 @@ RunResult RunKovrel(const std::vector<std::string>& arguments,
     throw std::runtime_error("fork failed");
   }
   if (child == 0) {
-    RunChild(arguments, options, out, err);
+    RunChild(command, arguments, options, out, err);
   }
   RunResult result;
   const int waitStatus =
@@ -118,6 +119,19 @@ RunResult RunKovrel(const std::vector<std::string>& arguments,
   }
   result.err = ReadWholeFile(err);
   return result;
+}
+
+}  // namespace
+
+RunResult RunKovrel(const std::vector<std::string>& arguments,
+                    const RunOptions& options) {
+  return RunCommand(ProgramCommand(), arguments, options);
+}
+
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const RunOptions& options) {
+  return RunCommand({program}, arguments, options);
 }
 
 }  // namespace kovrel::test

@@ -1,4 +1,5 @@
-// Runs the built kovrel as a child process and captures what it prints.
+// Runs the built kovrel, or another program, as a child process and
+// captures what it prints.
 #pragma once
 
 #include <string>
@@ -24,5 +25,10 @@ struct RunResult {
 
 RunResult RunKovrel(const std::vector<std::string>& arguments,
                     const RunOptions& options = {});
+
+// The same for any program, named by its path.
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const RunOptions& options = {});
 
 }  // namespace kovrel::test

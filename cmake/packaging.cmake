@@ -1,0 +1,54 @@
+# Installation of the program and the packages made from it by CPack
+# (`make package`): a .deb on Linux, a .zip from the Windows build.
+include(GNUInstallDirs)
+
+if(WIN32)
+  # The zip is unpacked and used where it lies: the program and the text
+  # manual side by side, no tree.
+  install(TARGETS kovrel RUNTIME DESTINATION .)
+else()
+  install(TARGETS kovrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+set(KOVREL_PACKAGE_MAINTAINER "kovrel developers <kovrel@example.org>"
+    CACHE STRING "Maintainer field of the packages")
+
+set(CPACK_PACKAGE_NAME kovrel)
+set(CPACK_PACKAGE_VENDOR "kovrel developers")
+set(CPACK_PACKAGE_CONTACT "${KOVREL_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "print a saved ISO-2022-JP mail as Shift_JIS")
+# Debian shows the description as it stands: lines of under 80 characters.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "kovrel reads one text file, typically a saved Japanese mail message,\n"
+  "decodes its MIME B encoded words of ISO-2022-JP, joins the folded lines\n"
+  "of the Subject header, converts the text from ISO-2022-JP (7-bit JIS)\n"
+  "to Shift_JIS and prints it with CR LF line ends.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "kovrel-${PROJECT_VERSION}-win32")
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # The Architecture field is left to CPack, which asks dpkg
+  # (dpkg --print-architecture) on the machine that builds the package.
+  set(CPACK_DEBIAN_PACKAGE_SECTION text)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  find_program(KOVREL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(KOVREL_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    message(STATUS "dpkg-shlibdeps not found (dpkg-dev): the .deb will "
+                   "name no library dependencies")
+  endif()
+  # Debian keeps manual pages gzip-compressed.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_man_pages.cmake)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+
+include(CPack)
