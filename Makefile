@@ -34,3 +34,9 @@ demo: all
 
 clean:
 	rm -rf $(BUILD)
+
+# make bench: time kovrel against cat, iconv and nkf on generated corpora
+# (needs Google Benchmark, hyperfine, nkf and time; corpora go to build/).
+.PHONY: bench
+bench: all
+	cmake --build $(BUILD) --target bench

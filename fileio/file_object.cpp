@@ -68,6 +68,40 @@ bool BuildParentName(const char* name, char* out, std::size_t capacity) {
 
 bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r' || c == 0; }
 
+// Word-at-a-time test for LF, CR or NUL: nonzero exactly when a byte of
+// the word is one of them. Which bytes it marks is not exact (a borrow may
+// mark bytes above a match), so the caller finds the byte itself.
+using Word = std::uintptr_t;
+constexpr Word kOnes = ~Word{0} / 0xFF;
+constexpr Word kHighBits = kOnes * 0x80;
+
+Word ZeroBytes(Word v) { return (v - kOnes) & ~v & kHighBits; }
+
+Word LineEndBytes(Word v) {
+  return ZeroBytes(v) | ZeroBytes(v ^ (kOnes * '\n')) |
+         ZeroBytes(v ^ (kOnes * '\r'));
+}
+
+// Copies the bytes at `p` to `out` up to the first line end or `count`
+// bytes, whichever comes first, and returns how many were copied. Reads
+// and writes only within those `count` bytes.
+std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
+                            char* out) {
+  std::uint32_t i = 0;
+  for (; count - i >= sizeof(Word); i += sizeof(Word)) {
+    Word word;
+    std::memcpy(&word, p + i, sizeof word);
+    if (LineEndBytes(word) != 0) {
+      break;
+    }
+    std::memcpy(out + i, &word, sizeof word);
+  }
+  for (; i < count && !IsLineEnd(p[i]); ++i) {
+    out[i] = static_cast<char>(p[i]);
+  }
+  return i;
+}
+
 }  // namespace
 
 FileObject::FileObject() : handle_(INVALID_HANDLE_VALUE) {}
@@ -177,11 +211,7 @@ std::uint32_t FileObject::ReadLine(char* buffer, std::uint32_t capacity) {
     return 1;
   }
   const unsigned char* start = image_ + position_;
-  std::uint32_t length = 0;
-  while (length < room && !IsLineEnd(start[length])) {
-    ++length;
-  }
-  std::memcpy(buffer, start, length);
+  const std::uint32_t length = CopyToLineEnd(start, room, buffer);
   buffer[length] = 0;
   position_ += length;
   if (length < room) {
