@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fileio/line_scan.h"
 #include "fileio/system_file.h"
 
 namespace kovrel {
@@ -64,42 +65,6 @@ bool BuildParentName(const char* name, char* out, std::size_t capacity) {
   out[2] = kPathSeparator;
   std::memcpy(out + 3, name, length + 1);
   return true;
-}
-
-bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r' || c == 0; }
-
-// Word-at-a-time test for LF, CR or NUL: nonzero exactly when a byte of
-// the word is one of them. Which bytes it marks is not exact (a borrow may
-// mark bytes above a match), so the caller finds the byte itself.
-using Word = std::uintptr_t;
-constexpr Word kOnes = ~Word{0} / 0xFF;
-constexpr Word kHighBits = kOnes * 0x80;
-
-Word ZeroBytes(Word v) { return (v - kOnes) & ~v & kHighBits; }
-
-Word LineEndBytes(Word v) {
-  return ZeroBytes(v) | ZeroBytes(v ^ (kOnes * '\n')) |
-         ZeroBytes(v ^ (kOnes * '\r'));
-}
-
-// Copies the bytes at `p` to `out` up to the first line end or `count`
-// bytes, whichever comes first, and returns how many were copied. Reads
-// and writes only within those `count` bytes.
-std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
-                            char* out) {
-  std::uint32_t i = 0;
-  for (; count - i >= sizeof(Word); i += sizeof(Word)) {
-    Word word;
-    std::memcpy(&word, p + i, sizeof word);
-    if (LineEndBytes(word) != 0) {
-      break;
-    }
-    std::memcpy(out + i, &word, sizeof word);
-  }
-  for (; i < count && !IsLineEnd(p[i]); ++i) {
-    out[i] = static_cast<char>(p[i]);
-  }
-  return i;
 }
 
 }  // namespace

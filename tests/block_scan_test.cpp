@@ -3,6 +3,7 @@
 // offset within a word and lines that end right at a word boundary. Inputs
 // and outputs are exact-size heap blocks, so that a checked build reports
 // any read or write beyond them.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "codepage/active_code_page.h"
 #include "convert/line_decoder.h"
 #include "fileio/file_object.h"
+#include "fileio/line_scan.h"
 #include "test_files.h"
 
 namespace kovrel {
@@ -282,6 +284,33 @@ std::vector<ReadResult> ReadAll(const std::string& path,
     results.push_back({count, std::string(buffer.data())});
   }
   return results;
+}
+
+TEST(BlockScan, BothLineEndScansStopAtEveryOffset) {
+  using Scan = std::uint32_t (*)(const unsigned char*, std::uint32_t, char*);
+  for (const Scan scan : {&CopyToLineEnd, &CopyToLineEndByWords}) {
+    for (std::uint32_t count = 0; count <= 40; ++count) {
+      for (const char end : {'\n', '\r', '\0', 'x'}) {  // 'x': no line end
+        for (std::uint32_t at = 0; at < count || at == 0; ++at) {
+          std::vector<unsigned char> in(count);
+          for (std::uint32_t i = 0; i < count; ++i) {
+            in[i] = static_cast<unsigned char>(i == at ? end : 'a' + i % 26);
+          }
+          // A second line end later must not be the one found.
+          if (at + 3 < count) {
+            in[at + 3] = '\n';
+          }
+          const std::uint32_t expected = end == 'x' ? std::min(count, at + 3)
+                                                    : std::min(count, at);
+          std::vector<char> out(count);
+          const std::uint32_t copied = scan(in.data(), count, out.data());
+          ASSERT_EQ(copied, expected) << "count " << count << " at " << at;
+          EXPECT_EQ(std::string(out.begin(), out.begin() + copied),
+                    std::string(in.begin(), in.begin() + copied));
+        }
+      }
+    }
+  }
 }
 
 TEST(BlockScan, ReadLineMatchesAtEveryOffsetAndCapacity) {
