@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "convert/byte_run.h"
 #include "convert/line_decoder.h"
 
 namespace kovrel {
@@ -68,7 +67,12 @@ void DecodeEncodedWords(const char* in, char* out) {
   while (p < end) {
     // Outside a word only "=" can start something: the plain bytes before
     // it go across as one block.
-    CopyUntil(p, end, q, '=');
+    const auto* equals = static_cast<const unsigned char*>(
+        std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+    const unsigned char* const plainEnd = equals != nullptr ? equals : end;
+    std::memcpy(q, p, static_cast<std::size_t>(plainEnd - p));
+    q += plainEnd - p;
+    p = plainEnd;
     if (p == end) {
       break;
     }

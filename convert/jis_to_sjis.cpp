@@ -1,10 +1,17 @@
 // Conversion of ISO-2022-JP text to Shift_JIS.
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || \
+    (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define KOVREL_JIS_SSE2 1
+#endif
+
 #include "codepage/active_code_page.h"
-#include "convert/byte_run.h"
 #include "convert/line_decoder.h"
 
 namespace kovrel {
@@ -38,32 +45,93 @@ constexpr PairTables MakePairTables() {
 }
 constexpr PairTables kPairTables = MakePairTables();
 
-// Converts `count` bytes at `p` (an even number), taken as pairs, to
-// Shift_JIS at `q` and returns the end of the output. Stops early, at the
-// pair's first byte, where a pair starts with ESC. Each pair's two bytes
-// are stored even when it is dropped, and then overwritten: the output
-// never gets ahead of the input, so they stay within the caller's buffer.
-unsigned char* ConvertPairs(const unsigned char*& p, std::size_t count,
-                            unsigned char* q) {
-  const unsigned char* const end = p + count;
-  for (; p < end && p[0] != kEsc; p += 2) {
+// Finds the ESC bytes of a line from a bit mask of 64 bytes at a time, so
+// that going from one run to the next is a few operations on a register
+// rather than a scan whose next step waits for the bytes it has loaded.
+class EscFinder {
+ public:
+  EscFinder(const unsigned char* begin, const unsigned char* end)
+      : window_(begin), end_(end), escapes_(MaskOf(begin)) {}
+
+  // The first ESC at or after `p`, or the end of the line.
+  const unsigned char* Next(const unsigned char* p) {
+    for (;;) {
+      const auto offset = static_cast<std::size_t>(p - window_);
+      if (offset < kWindow) {
+        const std::uint64_t ahead = escapes_ & (~std::uint64_t{0} << offset);
+        if (ahead != 0) {
+          return window_ + std::countr_zero(ahead);
+        }
+      }
+      if (end_ - window_ <= static_cast<std::ptrdiff_t>(kWindow)) {
+        return end_;
+      }
+      window_ += kWindow;
+      escapes_ = MaskOf(window_);
+      if (p < window_) {
+        p = window_;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 64;
+
+  // Bit i set when byte i of the window is ESC; reads only up to the end.
+  std::uint64_t MaskOf(const unsigned char* p) const {
+    const auto left = static_cast<std::size_t>(end_ - p);
+    std::uint64_t mask = 0;
+    std::size_t i = 0;
+#if defined(KOVREL_JIS_SSE2)
+    const __m128i esc = _mm_set1_epi8(static_cast<char>(kEsc));
+    for (; i < kWindow && left - i >= 16; i += 16) {
+      const __m128i block =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const auto bits =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, esc)));
+      mask |= std::uint64_t{bits} << i;
+    }
+#endif
+    const std::size_t stop = left < kWindow ? left : kWindow;
+    for (; i < stop; ++i) {
+      mask |= std::uint64_t{p[i] == kEsc} << i;
+    }
+    return mask;
+  }
+
+  const unsigned char* window_;
+  const unsigned char* end_;
+  std::uint64_t escapes_;
+};
+
+// Copies `count` bytes. Blocks of 16 are stored whole, so a copy may store
+// up to 15 bytes more than `count`: only where the input holds 16 bytes,
+// and since the output never runs ahead of the input, within its buffer;
+// they are overwritten later.
+unsigned char* CopyRun(const unsigned char* p, std::size_t count,
+                       const unsigned char* end, unsigned char* q) {
+  constexpr std::size_t kBlock = 16;
+  std::size_t i = 0;
+  for (; i < count && static_cast<std::size_t>(end - (p + i)) >= kBlock;
+       i += kBlock) {
+    std::memcpy(q + i, p + i, kBlock);
+  }
+  for (; i < count; ++i) {
+    q[i] = p[i];
+  }
+  return q + count;
+}
+
+// Converts `count` bytes, an even number, as JIS X 0208 pairs. A dropped
+// pair's two bytes are stored too, and overwritten by what follows.
+unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
+                          unsigned char* q) {
+  for (const unsigned char* const end = p + count; p < end; p += 2) {
     const unsigned char lead = kPairTables.lead[p[0]];
     const unsigned char trail = kPairTables.trail[p[0] & 1][p[1]];
     q[0] = lead;
     q[1] = trail;
     q += (lead != 0 && trail != 0) ? 2 : 0;
-  }
-  return q;
-}
-
-// The same walk under other code pages, where a pair stays as it is.
-unsigned char* CopyPairs(const unsigned char*& p, std::size_t count,
-                         unsigned char* q) {
-  const unsigned char* const end = p + count;
-  for (; p < end && p[0] != kEsc; p += 2) {
-    q[0] = p[0];
-    q[1] = p[1];
-    q += 2;
   }
   return q;
 }
@@ -82,28 +150,42 @@ std::uint32_t ConvertJisPair(std::uint32_t pair) {
   return kPairTables.lead[h] * 256u + kPairTables.trail[h & 1][l];
 }
 
+// The text between two escapes is one run: copied in the one-byte set,
+// converted pair by pair in the two-byte set, where an ESC counts only
+// where a pair starts (in second place it belongs to the pair before it).
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   const unsigned char* const end = p + std::strlen(in);
   auto* q = reinterpret_cast<unsigned char*>(out);
+  // Under other code pages a pair is written as it stands.
   const bool toShiftJis = ActiveCodePage == 932;
   std::int32_t mode = kanjiMode;
+  EscFinder escapes(p, end);
   while (p < end) {
-    if (mode != 1) {
-      CopyUntil(p, end, q, kEsc);
+    const unsigned char* const esc = escapes.Next(p);
+    const auto run = static_cast<std::size_t>(esc - p);
+    if (mode != 1 || !toShiftJis) {
+      // Outside code page 932 the two-byte set is copied as well; only the
+      // odd byte at the end of the line below differs.
+      q = CopyRun(p, run, end, q);
     } else {
-      // Escapes count only where a pair would start; an ESC in second place
-      // is part of the pair before it.
-      const std::size_t paired =
-          static_cast<std::size_t>(end - p) & ~std::size_t{1};
-      q = toShiftJis ? ConvertPairs(p, paired, q) : CopyPairs(p, paired, q);
-      if (p + 1 == end && *p != kEsc) {
-        // A lone first byte at the end of the line has no partner.
-        if (!toShiftJis) {
-          *q++ = *p;
-        }
+      q = ConvertRun(p, run & ~std::size_t{1}, q);
+    }
+    p = esc;
+    if (mode == 1 && run % 2 == 1) {
+      if (esc == end) {
+        // A lone first byte at the end of the line has no partner: copied
+        // above under other code pages, left out under 932.
         break;
       }
+      // The odd byte pairs with this ESC; the bytes after it are pairs.
+      if (toShiftJis) {
+        q = ConvertRun(esc - 1, 2, q);
+      } else {
+        *q++ = *p;
+      }
+      ++p;
+      continue;
     }
     if (p == end) {
       break;

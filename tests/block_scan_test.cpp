@@ -183,7 +183,8 @@ void ExpectConvertsLikeReference(const std::string& line) {
 TEST(BlockScan, ConvertJisLineFindsAnEscapeAtEveryOffset) {
   for (const std::uint32_t codePage : {932u, 0u}) {
     CodePageScope scope(codePage);
-    for (std::size_t length = 0; length <= 40; ++length) {
+    // Past 64 bytes, where the search for escapes takes its next window.
+    for (std::size_t length = 0; length <= 70; ++length) {
       for (const std::string escape :
            {"\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "\x1b", "\x1b$", "\x1b("}) {
         for (std::size_t at = 0; at <= length; ++at) {
