@@ -156,43 +156,36 @@ class Lines {
   std::uint64_t state_ = 12345;
 };
 
-class CodePageScope {
- public:
-  explicit CodePageScope(std::uint32_t codePage) : saved_(ActiveCodePage) {
-    ActiveCodePage = codePage;
-  }
-  ~CodePageScope() { ActiveCodePage = saved_; }
-
- private:
-  std::uint32_t saved_;
-};
-
 // --- ConvertJisLine ---------------------------------------------------------
 
+// Under code page 932 and another, starting in either set.
 void ExpectConvertsLikeReference(const std::string& line) {
-  for (const std::int32_t start : {0, 1}) {
-    std::int32_t mode = start;
-    std::int32_t expectedMode = start;
-    const std::string expected = ReferenceConvert(line, expectedMode);
-    EXPECT_EQ(Show(Convert(line, mode)), Show(expected))
-        << "input " << Show(line) << "mode " << start;
-    EXPECT_EQ(mode, expectedMode) << "input " << Show(line);
+  const std::uint32_t saved = ActiveCodePage;
+  for (const std::uint32_t codePage : {932u, 0u}) {
+    ActiveCodePage = codePage;
+    for (const std::int32_t start : {0, 1}) {
+      std::int32_t mode = start;
+      std::int32_t expectedMode = start;
+      const std::string expected = ReferenceConvert(line, expectedMode);
+      EXPECT_EQ(Show(Convert(line, mode)), Show(expected))
+          << "input " << Show(line) << "code page " << codePage << " mode "
+          << start;
+      EXPECT_EQ(mode, expectedMode) << "input " << Show(line);
+    }
   }
+  ActiveCodePage = saved;
 }
 
 TEST(BlockScan, ConvertJisLineFindsAnEscapeAtEveryOffset) {
-  for (const std::uint32_t codePage : {932u, 0u}) {
-    CodePageScope scope(codePage);
-    // Past 64 bytes, where the search for escapes takes its next window.
-    for (std::size_t length = 0; length <= 70; ++length) {
-      for (const std::string escape :
-           {"\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "\x1b", "\x1b$", "\x1b("}) {
-        for (std::size_t at = 0; at <= length; ++at) {
-          std::string line(length, '\x30');
-          line.insert(at, escape);
-          ExpectConvertsLikeReference(line);
-          ExpectConvertsLikeReference(line.substr(0, line.size() - 1));
-        }
+  // Past 64 bytes, where the search for escapes takes its next window.
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (const std::string escape :
+         {"\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "\x1b", "\x1b$", "\x1b("}) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string line(length, '\x30');
+        line.insert(at, escape);
+        ExpectConvertsLikeReference(line);
+        ExpectConvertsLikeReference(line.substr(0, line.size() - 1));
       }
     }
   }
@@ -204,11 +197,8 @@ TEST(BlockScan, ConvertJisLineMatchesOnMixedLines) {
       "0!",     "~~",     "!",      "A",      "plain ",   " ",     "\x80",
       "\xFF",   "\x7F",   "$",      "(",      "B",        "\x24\x22\x25\x60"};
   Lines lines;
-  for (const std::uint32_t codePage : {932u, 0u}) {
-    CodePageScope scope(codePage);
-    for (int i = 0; i < 20000; ++i) {
-      ExpectConvertsLikeReference(lines.Make(pieces, lines.Below(24)));
-    }
+  for (int i = 0; i < 40000; ++i) {
+    ExpectConvertsLikeReference(lines.Make(pieces, lines.Below(24)));
   }
 }
 
