@@ -74,3 +74,9 @@ package-deb: all
 
 package-windows: windows
 	cmake --build $(WINDOWS_BUILD) --target package
+
+# make bench: time kovrel against cat, iconv and nkf on generated corpora
+# (needs Google Benchmark, hyperfine, nkf and time; corpora go to build/).
+.PHONY: bench
+bench: all
+	cmake --build $(BUILD) --target bench
