@@ -75,6 +75,12 @@ package-deb: all
 package-windows: windows
 	cmake --build $(WINDOWS_BUILD) --target package
 
+# make bench: time kovrel against cat, iconv and nkf on generated corpora
+# (needs Google Benchmark, hyperfine, nkf and time; corpora go to build/).
+.PHONY: bench
+bench: all
+	cmake --build $(BUILD) --target bench
+
 # Sanitizer and fuzzing builds (clang), each in a build folder of its own.
 #   make test-sanitize     every test, instrumented with ASan and UBSan
 #   make fuzz              each fuzz target for FUZZ_SECONDS (default 60)

@@ -20,6 +20,12 @@ void TextOutput::Write(const char* data, std::size_t size) {
 }
 
 void TextOutput::Put(const char* data, std::size_t size) {
+  if (size <= sizeof buffer_ - used_ && error_ == 0) {
+    // The common case: the bytes fit.
+    std::memcpy(buffer_ + used_, data, size);
+    used_ += size;
+    return;
+  }
   while (size > 0 && error_ == 0) {
     if (used_ == sizeof buffer_ && !Flush()) {
       return;

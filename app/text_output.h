@@ -18,7 +18,7 @@ class TextOutput {
   TextOutput& operator=(const TextOutput&) = delete;
 
   void Write(const char* data, std::size_t size);
-  void WriteLineBreak() { Write("\n", 1); }
+  void WriteLineBreak() { Put("\r\n", 2); }
   // Hands everything buffered to the sink; false once any write failed.
   bool Flush();
   // 0, or the reason of the first failed write; nothing is written after it.

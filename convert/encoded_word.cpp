@@ -1,6 +1,7 @@
 // Decoding of MIME "B" encoded words in ISO-2022-JP.
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "convert/line_decoder.h"
 
@@ -41,10 +42,6 @@ bool StartsWithOpener(const unsigned char* p) {
   return true;
 }
 
-bool GroupIsComplete(const unsigned char* p) {
-  return p[0] != 0 && p[1] != 0 && p[2] != 0 && p[3] != 0;
-}
-
 }  // namespace
 
 int DecodeBase64Group(const char* in, unsigned char* out) {
@@ -65,29 +62,40 @@ int DecodeBase64Group(const char* in, unsigned char* out) {
 
 void DecodeEncodedWords(const char* in, char* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
+  const unsigned char* const end = p + std::strlen(in);
   auto* q = reinterpret_cast<unsigned char*>(out);
-  bool inWord = false;
-  while (*p != 0) {
-    if (!inWord) {
-      if (*p == '=' && StartsWithOpener(p)) {
-        inWord = true;
-        p += kOpenerLength;
-      } else {
-        *q++ = *p++;
-      }
+  while (p < end) {
+    // Outside a word only "=" can start something: the plain bytes before
+    // it go across as one block.
+    const auto* equals = static_cast<const unsigned char*>(
+        std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+    const unsigned char* const plainEnd = equals != nullptr ? equals : end;
+    std::memcpy(q, p, static_cast<std::size_t>(plainEnd - p));
+    q += plainEnd - p;
+    p = plainEnd;
+    if (p == end) {
+      break;
+    }
+    if (!StartsWithOpener(p)) {
+      *q++ = *p++;
       continue;
     }
-    if (p[0] == '?' && p[1] == '=') {
-      inWord = false;
-      p += 2;
-    } else if (!GroupIsComplete(p)) {
-      // The line ends inside a group: drop it and return to the one-byte
-      // set, since the word's own closing escape is lost with it.
-      *q++ = kEsc;
-      *q++ = '(';
-      *q++ = 'J';
-      break;
-    } else {
+    p += kOpenerLength;
+    while (p < end) {
+      // p[0] is not the terminator, so p[1] may be read.
+      if (p[0] == '?' && p[1] == '=') {
+        p += 2;
+        break;
+      }
+      if (end - p < 4) {
+        // The line ends inside a group: drop it and return to the one-byte
+        // set, since the word's own closing escape is lost with it.
+        *q++ = kEsc;
+        *q++ = '(';
+        *q++ = 'J';
+        *q = 0;
+        return;
+      }
       unsigned char bytes[3];
       const int count = DecodeBase64Group(reinterpret_cast<const char*>(p),
                                           bytes);

@@ -1,4 +1,16 @@
 // Conversion of ISO-2022-JP text to Shift_JIS.
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || \
+    (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define KOVREL_JIS_SSE2 1
+#endif
+
 #include "codepage/active_code_page.h"
 #include "convert/line_decoder.h"
 
@@ -7,7 +19,122 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
-bool InJisRange(std::uint32_t b) { return b >= 0x21 && b <= 0x7E; }
+constexpr bool InJisRange(unsigned b) { return b >= 0x21 && b <= 0x7E; }
+
+// The mapping of a pair split into one table for the first byte and one for
+// the second (which depends on whether the first is odd), so that the
+// conversion loop has no branches that the text decides. 0 marks a byte
+// outside 0x21..0x7E; no valid result byte is 0.
+struct PairTables {
+  std::array<unsigned char, 256> lead{};
+  std::array<std::array<unsigned char, 256>, 2> trail{};
+};
+
+constexpr PairTables MakePairTables() {
+  PairTables t;
+  for (unsigned b = 0x21; b <= 0x7E; ++b) {
+    unsigned h = (b - 0x21) / 2 + 0x81;
+    if (h > 0x9F) {
+      h += 0x40;
+    }
+    t.lead[b] = static_cast<unsigned char>(h);
+    t.trail[0][b] = static_cast<unsigned char>(b + 0x7E);
+    t.trail[1][b] = static_cast<unsigned char>(b + (b <= 0x5F ? 0x1F : 0x20));
+  }
+  return t;
+}
+constexpr PairTables kPairTables = MakePairTables();
+
+// Finds the ESC bytes of a line from a bit mask of 64 bytes at a time, so
+// that going from one run to the next is a few operations on a register
+// rather than a scan whose next step waits for the bytes it has loaded.
+class EscFinder {
+ public:
+  EscFinder(const unsigned char* begin, const unsigned char* end)
+      : window_(begin), end_(end), escapes_(MaskOf(begin)) {}
+
+  // The first ESC at or after `p`, or the end of the line.
+  const unsigned char* Next(const unsigned char* p) {
+    for (;;) {
+      const auto offset = static_cast<std::size_t>(p - window_);
+      if (offset < kWindow) {
+        const std::uint64_t ahead = escapes_ & (~std::uint64_t{0} << offset);
+        if (ahead != 0) {
+          return window_ + std::countr_zero(ahead);
+        }
+      }
+      if (end_ - window_ <= static_cast<std::ptrdiff_t>(kWindow)) {
+        return end_;
+      }
+      window_ += kWindow;
+      escapes_ = MaskOf(window_);
+      if (p < window_) {
+        p = window_;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 64;
+
+  // Bit i set when byte i of the window is ESC; reads only up to the end.
+  std::uint64_t MaskOf(const unsigned char* p) const {
+    const auto left = static_cast<std::size_t>(end_ - p);
+    std::uint64_t mask = 0;
+    std::size_t i = 0;
+#if defined(KOVREL_JIS_SSE2)
+    const __m128i esc = _mm_set1_epi8(static_cast<char>(kEsc));
+    for (; i < kWindow && left - i >= 16; i += 16) {
+      const __m128i block =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const auto bits =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, esc)));
+      mask |= std::uint64_t{bits} << i;
+    }
+#endif
+    const std::size_t stop = left < kWindow ? left : kWindow;
+    for (; i < stop; ++i) {
+      mask |= std::uint64_t{p[i] == kEsc} << i;
+    }
+    return mask;
+  }
+
+  const unsigned char* window_;
+  const unsigned char* end_;
+  std::uint64_t escapes_;
+};
+
+// Copies `count` bytes. Blocks of 16 are stored whole, so a copy may store
+// up to 15 bytes more than `count`: only where the input holds 16 bytes,
+// and since the output never runs ahead of the input, within its buffer;
+// they are overwritten later.
+unsigned char* CopyRun(const unsigned char* p, std::size_t count,
+                       const unsigned char* end, unsigned char* q) {
+  constexpr std::size_t kBlock = 16;
+  std::size_t i = 0;
+  for (; i < count && static_cast<std::size_t>(end - (p + i)) >= kBlock;
+       i += kBlock) {
+    std::memcpy(q + i, p + i, kBlock);
+  }
+  for (; i < count; ++i) {
+    q[i] = p[i];
+  }
+  return q + count;
+}
+
+// Converts `count` bytes, an even number, as JIS X 0208 pairs. A dropped
+// pair's two bytes are stored too, and overwritten by what follows.
+unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
+                          unsigned char* q) {
+  for (const unsigned char* const end = p + count; p < end; p += 2) {
+    const unsigned char lead = kPairTables.lead[p[0]];
+    const unsigned char trail = kPairTables.trail[p[0] & 1][p[1]];
+    q[0] = lead;
+    q[1] = trail;
+    q += (lead != 0 && trail != 0) ? 2 : 0;
+  }
+  return q;
+}
 
 }  // namespace
 
@@ -15,60 +142,67 @@ std::uint32_t ConvertJisPair(std::uint32_t pair) {
   if (ActiveCodePage != 932) {
     return pair;
   }
-  std::uint32_t h = (pair >> 8) & 0xFF;
-  std::uint32_t l = pair & 0xFF;
+  const std::uint32_t h = (pair >> 8) & 0xFF;
+  const std::uint32_t l = pair & 0xFF;
   if (!InJisRange(h) || !InJisRange(l)) {
     return 0;
   }
-  if (h % 2 == 1) {
-    l += (l <= 0x5F) ? 0x1F : 0x20;
-  } else {
-    l += 0x7E;
-  }
-  h = (h - 0x21) / 2 + 0x81;
-  if (h > 0x9F) {
-    h += 0x40;
-  }
-  return h * 256 + l;
+  return kPairTables.lead[h] * 256u + kPairTables.trail[h & 1][l];
 }
 
+// The text between two escapes is one run: copied in the one-byte set,
+// converted pair by pair in the two-byte set, where an ESC counts only
+// where a pair starts (in second place it belongs to the pair before it).
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
+  const unsigned char* const end = p + std::strlen(in);
   auto* q = reinterpret_cast<unsigned char*>(out);
-  while (*p != 0) {
-    const unsigned char c = *p;
-    if (c == kEsc) {
-      if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
-        kanjiMode = 1;
-        p += 3;
-      } else if (p[1] == '(' && (p[2] == 'J' || p[2] == 'B')) {
-        kanjiMode = 0;
-        p += 3;
-      } else {
-        *q++ = c;
-        ++p;
-      }
-    } else if (kanjiMode == 1) {
-      const unsigned char d = p[1];
-      if (d == 0) {
-        // A lone first byte at the end of the line has no partner.
-        if (ActiveCodePage != 932) {
-          *q++ = c;
-        }
-        ++p;
+  // Under other code pages a pair is written as it stands.
+  const bool toShiftJis = ActiveCodePage == 932;
+  std::int32_t mode = kanjiMode;
+  EscFinder escapes(p, end);
+  while (p < end) {
+    const unsigned char* const esc = escapes.Next(p);
+    const auto run = static_cast<std::size_t>(esc - p);
+    if (mode != 1 || !toShiftJis) {
+      // Outside code page 932 the two-byte set is copied as well; only the
+      // odd byte at the end of the line below differs.
+      q = CopyRun(p, run, end, q);
+    } else {
+      q = ConvertRun(p, run & ~std::size_t{1}, q);
+    }
+    p = esc;
+    if (mode == 1 && run % 2 == 1) {
+      if (esc == end) {
+        // A lone first byte at the end of the line has no partner: copied
+        // above under other code pages, left out under 932.
         break;
       }
-      p += 2;
-      const std::uint32_t code = ConvertJisPair(c * 256u + d);
-      if (code != 0) {
-        *q++ = static_cast<unsigned char>(code >> 8);
-        *q++ = static_cast<unsigned char>(code & 0xFF);
+      // The odd byte pairs with this ESC; the bytes after it are pairs.
+      if (toShiftJis) {
+        q = ConvertRun(esc - 1, 2, q);
+      } else {
+        *q++ = *p;
       }
-    } else {
-      *q++ = c;
       ++p;
+      continue;
+    }
+    if (p == end) {
+      break;
+    }
+    // p is at an ESC, so p[1] exists, and p[2] whenever p[1] is not the
+    // terminator.
+    if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
+      mode = 1;
+      p += 3;
+    } else if (p[1] == '(' && (p[2] == 'J' || p[2] == 'B')) {
+      mode = 0;
+      p += 3;
+    } else {
+      *q++ = *p++;
     }
   }
+  kanjiMode = mode;
   *q = 0;
 }
 

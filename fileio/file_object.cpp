@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codepage/active_code_page.h"
+#include "fileio/line_scan.h"
 #include "fileio/system_file.h"
 
 namespace kovrel {
@@ -66,8 +67,6 @@ bool BuildParentName(const char* name, char* out, std::size_t capacity) {
   std::memcpy(out + 3, name, length + 1);
   return true;
 }
-
-bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r' || c == 0; }
 
 }  // namespace
 
@@ -178,11 +177,7 @@ std::uint32_t FileObject::ReadLine(char* buffer, std::uint32_t capacity) {
     return 1;
   }
   const unsigned char* start = image_ + position_;
-  std::uint32_t length = 0;
-  while (length < room && !IsLineEnd(start[length])) {
-    ++length;
-  }
-  std::memcpy(buffer, start, length);
+  const std::uint32_t length = CopyToLineEnd(start, room, buffer);
   buffer[length] = 0;
   position_ += length;
   if (length < room) {

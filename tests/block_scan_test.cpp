@@ -1,0 +1,330 @@
+// The line passes scan and copy a word at a time. These tests hold them to
+// plain byte-by-byte loops on inputs that put the bytes that matter at every
+// offset within a word and lines that end right at a word boundary. Inputs
+// and outputs are exact-size heap blocks, so that a checked build reports
+// any read or write beyond them.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "codepage/active_code_page.h"
+#include "convert/line_decoder.h"
+#include "fileio/file_object.h"
+#include "fileio/line_scan.h"
+#include "test_files.h"
+
+namespace kovrel {
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+// --- Byte-by-byte references -----------------------------------------------
+
+bool ReferenceIsOpener(const std::string& s, std::size_t i) {
+  static const std::string kOpener = "=?ISO-2022-JP?B?";
+  for (std::size_t k = 0; k < kOpener.size(); ++k) {
+    char c = i + k < s.size() ? s[i + k] : '\0';
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (c != kOpener[k]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ReferenceDecode(const std::string& line) {
+  const std::string s = line.substr(0, line.find('\0'));
+  std::string out;
+  bool inWord = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (!inWord) {
+      if (ReferenceIsOpener(s, i)) {
+        inWord = true;
+        i += 16;
+      } else {
+        out += s[i++];
+      }
+    } else if (s[i] == '?' && i + 1 < s.size() && s[i + 1] == '=') {
+      inWord = false;
+      i += 2;
+    } else if (s.size() - i < 4) {
+      out += "\x1b(J";
+      break;
+    } else {
+      unsigned char bytes[3];
+      const int count = DecodeBase64Group(s.c_str() + i, bytes);
+      out.append(reinterpret_cast<const char*>(bytes),
+                 static_cast<std::size_t>(count));
+      i += 4;
+    }
+  }
+  return out;
+}
+
+std::string ReferenceConvert(const std::string& line, std::int32_t& mode) {
+  const std::string s = line.substr(0, line.find('\0'));
+  std::string out;
+  std::size_t i = 0;
+  auto at = [&](std::size_t k) {
+    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0;
+  };
+  while (i < s.size()) {
+    const unsigned char c = at(i);
+    if (c == kEsc && at(i + 1) == '$' && (at(i + 2) == 'B' || at(i + 2) == '@')) {
+      mode = 1;
+      i += 3;
+    } else if (c == kEsc && at(i + 1) == '(' &&
+               (at(i + 2) == 'J' || at(i + 2) == 'B')) {
+      mode = 0;
+      i += 3;
+    } else if (c != kEsc && mode == 1) {
+      if (i + 1 == s.size()) {
+        if (ActiveCodePage != 932) {
+          out += static_cast<char>(c);
+        }
+        break;
+      }
+      const std::uint32_t code = ConvertJisPair(c * 256u + at(i + 1));
+      if (code != 0) {
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+      }
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string Show(const std::string& bytes) {
+  std::string shown;
+  for (const unsigned char c : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X ", c);
+    shown += hex;
+  }
+  return shown;
+}
+
+// --- Calls on exact-size blocks --------------------------------------------
+
+// Decoded text may hold zero bytes, so the whole output is compared.
+void ExpectDecodesLikeReference(const std::string& line) {
+  const std::string expected = ReferenceDecode(line);
+  ASSERT_LT(expected.size(), line.size() + 1);
+  const std::vector<char> in(line.c_str(), line.c_str() + line.size() + 1);
+  std::vector<char> out(line.size() + 1, '\x7f');
+  DecodeEncodedWords(in.data(), out.data());
+  EXPECT_EQ(Show(std::string(out.data(), expected.size() + 1)),
+            Show(expected + '\0'))
+      << "input " << line;
+}
+
+std::string Convert(const std::string& line, std::int32_t& mode) {
+  const std::vector<char> in(line.c_str(), line.c_str() + line.size() + 1);
+  std::vector<char> out(line.size() + 1);
+  ConvertJisLine(in.data(), out.data(), mode);
+  return out.data();
+}
+
+// A fixed-seed source of test lines.
+class Lines {
+ public:
+  std::uint32_t Below(std::uint32_t n) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(state_ >> 33) % n;
+  }
+  // A line of `count` pieces drawn from `from`.
+  std::string Make(const std::vector<std::string>& from, std::uint32_t count) {
+    std::string line;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      line += from[Below(static_cast<std::uint32_t>(from.size()))];
+    }
+    return line;
+  }
+
+ private:
+  std::uint64_t state_ = 12345;
+};
+
+// --- ConvertJisLine ---------------------------------------------------------
+
+// Under code page 932 and another, starting in either set.
+void ExpectConvertsLikeReference(const std::string& line) {
+  const std::uint32_t saved = ActiveCodePage;
+  for (const std::uint32_t codePage : {932u, 0u}) {
+    ActiveCodePage = codePage;
+    for (const std::int32_t start : {0, 1}) {
+      std::int32_t mode = start;
+      std::int32_t expectedMode = start;
+      const std::string expected = ReferenceConvert(line, expectedMode);
+      EXPECT_EQ(Show(Convert(line, mode)), Show(expected))
+          << "input " << Show(line) << "code page " << codePage << " mode "
+          << start;
+      EXPECT_EQ(mode, expectedMode) << "input " << Show(line);
+    }
+  }
+  ActiveCodePage = saved;
+}
+
+TEST(BlockScan, ConvertJisLineFindsAnEscapeAtEveryOffset) {
+  // Past 64 bytes, where the search for escapes takes its next window.
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (const std::string escape :
+         {"\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "\x1b", "\x1b$", "\x1b("}) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string line(length, '\x30');
+        line.insert(at, escape);
+        ExpectConvertsLikeReference(line);
+        ExpectConvertsLikeReference(line.substr(0, line.size() - 1));
+      }
+    }
+  }
+}
+
+TEST(BlockScan, ConvertJisLineMatchesOnMixedLines) {
+  const std::vector<std::string> pieces = {
+      "\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "\x1b",     "\x1b$", "\x1b(",
+      "0!",     "~~",     "!",      "A",      "plain ",   " ",     "\x80",
+      "\xFF",   "\x7F",   "$",      "(",      "B",        "\x24\x22\x25\x60"};
+  Lines lines;
+  for (int i = 0; i < 40000; ++i) {
+    ExpectConvertsLikeReference(lines.Make(pieces, lines.Below(24)));
+  }
+}
+
+// --- DecodeEncodedWords -----------------------------------------------------
+
+TEST(BlockScan, DecodeEncodedWordsFindsAnOpenerAtEveryOffset) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const std::string word :
+           {"=?ISO-2022-JP?B?GyRC?=", "=?iso-2022-jp?b?QUJD", "=?ISO-2022-JP?B?QU",
+            "=?ISO-2022-JP?", "="}) {
+        std::string line(length, 'x');
+        line.insert(at, word);
+        ExpectDecodesLikeReference(line);
+      }
+    }
+  }
+}
+
+TEST(BlockScan, DecodeEncodedWordsMatchesOnMixedLines) {
+  const std::vector<std::string> pieces = {
+      "=?ISO-2022-JP?B?", "=?Iso-2022-jp?b?", "?=", "=",   "?",    "==",
+      "GyRC",             "QUJD",             "AB=A", "Zg", "+/",  "x",
+      " ",                "\x80",             "\x1b", "=?ISO-2022-JP?Q?"};
+  Lines lines;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = lines.Make(pieces, lines.Below(16));
+    ExpectDecodesLikeReference(line);
+  }
+}
+
+// --- ReadLine ---------------------------------------------------------------
+
+struct ReadResult {
+  std::uint32_t count;
+  std::string line;
+  bool operator==(const ReadResult&) const = default;
+};
+
+// Every result of ReadLine with `capacity` until the end of `text`.
+std::vector<ReadResult> ReferenceReadAll(const std::string& text,
+                                         std::uint32_t capacity) {
+  std::vector<ReadResult> results;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    ReadResult result{1, ""};
+    while (result.count < capacity && position < text.size()) {
+      const char c = text[position++];
+      if (c == '\0' || c == '\n') {
+        break;
+      }
+      if (c == '\r') {
+        if (position < text.size() && text[position] == '\n') {
+          ++position;
+        }
+        break;
+      }
+      result.line += c;
+      ++result.count;
+    }
+    results.push_back(result);
+  }
+  return results;
+}
+
+std::vector<ReadResult> ReadAll(const std::string& path,
+                                std::uint32_t capacity) {
+  FileObject file;
+  EXPECT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | ShareRead), 1);
+  std::vector<ReadResult> results;
+  std::vector<char> buffer(capacity);
+  while (!file.IsAtEnd()) {
+    const std::uint32_t count = file.ReadLine(buffer.data(), capacity);
+    results.push_back({count, std::string(buffer.data())});
+  }
+  return results;
+}
+
+TEST(BlockScan, BothLineEndScansStopAtEveryOffset) {
+  using Scan = std::uint32_t (*)(const unsigned char*, std::uint32_t, char*);
+  for (const Scan scan : {&CopyToLineEnd, &CopyToLineEndByWords}) {
+    for (std::uint32_t count = 0; count <= 40; ++count) {
+      for (const char end : {'\n', '\r', '\0', 'x'}) {  // 'x': no line end
+        for (std::uint32_t at = 0; at < count || at == 0; ++at) {
+          std::vector<unsigned char> in(count);
+          for (std::uint32_t i = 0; i < count; ++i) {
+            in[i] = static_cast<unsigned char>(i == at ? end : 'a' + i % 26);
+          }
+          // A second line end later must not be the one found.
+          if (at + 3 < count) {
+            in[at + 3] = '\n';
+          }
+          const std::uint32_t expected = end == 'x' ? std::min(count, at + 3)
+                                                    : std::min(count, at);
+          std::vector<char> out(count);
+          const std::uint32_t copied = scan(in.data(), count, out.data());
+          ASSERT_EQ(copied, expected) << "count " << count << " at " << at;
+          EXPECT_EQ(std::string(out.begin(), out.begin() + copied),
+                    std::string(in.begin(), in.begin() + copied));
+        }
+      }
+    }
+  }
+}
+
+TEST(BlockScan, ReadLineMatchesAtEveryOffsetAndCapacity) {
+  // Lines of every length from 0 to 40 with each kind of line end, so that
+  // ends fall on every offset of a word and right at its boundaries; then
+  // the same text read with capacities that cut lines at word boundaries.
+  std::string text;
+  const std::string ends[] = {"\n", "\r", "\r\n", std::string(1, '\0')};
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (const std::string& end : ends) {
+      text += std::string(length, static_cast<char>('a' + length % 26));
+      text += end;
+    }
+  }
+  text += "no line end at the end";
+  test::ScratchDir dir;
+  const std::string path = dir.Write("lines.txt", text);
+  for (const std::uint32_t capacity :
+       {2u, 3u, 4u, 5u, 8u, 9u, 15u, 16u, 17u, 24u, 33u, 4096u}) {
+    EXPECT_EQ(ReadAll(path, capacity), ReferenceReadAll(text, capacity))
+        << "capacity " << capacity;
+  }
+}
+
+}  // namespace
+}  // namespace kovrel
