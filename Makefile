@@ -84,7 +84,8 @@ bench: all
 # Sanitizer and fuzzing builds (clang), each in a build folder of its own.
 #   make test-sanitize     every test, instrumented with ASan and UBSan
 #   make fuzz              each fuzz target for FUZZ_SECONDS (default 60)
-# A finding fails the run; its input is kept in build-fuzz/findings/.
+# Inputs reach 16 KiB, past the 4095-byte line split. A finding fails the
+# run; its input is kept in build-fuzz/findings/.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := line_decoder_fuzz file_object_fuzz convert_file_fuzz
 
@@ -105,7 +106,8 @@ fuzz: build-fuzz/CMakeCache.txt
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$t build-fuzz/findings && \
 	  echo "== $$t: $(FUZZ_SECONDS) s" && \
-	  build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
+	    -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/findings/$$t- \
 	    build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
