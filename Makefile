@@ -80,3 +80,38 @@ package-windows: windows
 .PHONY: bench
 bench: all
 	cmake --build $(BUILD) --target bench
+
+# Sanitizer and fuzzing builds (clang), each in a build folder of its own.
+#   make test-sanitize     every test, instrumented with ASan and UBSan
+#   make fuzz              each fuzz target for FUZZ_SECONDS (default 60)
+# Inputs reach 16 KiB, past the 4095-byte line split. A finding fails the
+# run; its input is kept in build-fuzz/findings/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := line_decoder_fuzz file_object_fuzz convert_file_fuzz
+
+.PHONY: test-sanitize fuzz clean-checked
+
+build-sanitize/CMakeCache.txt:
+	cmake --preset sanitize -G "$(GENERATOR)"
+
+test-sanitize: build-sanitize/CMakeCache.txt
+	cmake --build build-sanitize --parallel $(JOBS)
+	ctest --test-dir build-sanitize --output-on-failure --parallel $(JOBS)
+
+build-fuzz/CMakeCache.txt:
+	cmake --preset fuzz -G "$(GENERATOR)"
+
+fuzz: build-fuzz/CMakeCache.txt
+	cmake --build build-fuzz --parallel $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t build-fuzz/findings && \
+	  echo "== $$t: $(FUZZ_SECONDS) s" && \
+	  build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
+	    -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/findings/$$t- \
+	    build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
+clean: clean-checked
+clean-checked:
+	rm -rf build-sanitize build-fuzz

@@ -1,9 +1,12 @@
 #include "run_program.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +74,29 @@ std::vector<std::string> ProgramCommand() {
   ::_exit(127);
 }
 
+// Waits for the child, killing it once the timeout has passed.
+int WaitWithTimeout(pid_t child, int timeoutSeconds, bool& timedOut) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int waitStatus = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(child, &waitStatus, WNOHANG);
+    if (done == child) {
+      return waitStatus;
+    }
+    if (done < 0) {
+      throw std::runtime_error("waitpid failed");
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timedOut = true;
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &waitStatus, 0);
+      return waitStatus;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 RunResult RunCommand(const std::vector<std::string>& command,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options) {
@@ -84,11 +110,9 @@ RunResult RunCommand(const std::vector<std::string>& command,
   if (child == 0) {
     RunChild(command, arguments, options, out, err);
   }
-  int waitStatus = 0;
-  if (::waitpid(child, &waitStatus, 0) != child) {
-    throw std::runtime_error("waitpid failed");
-  }
   RunResult result;
+  const int waitStatus =
+      WaitWithTimeout(child, options.timeoutSeconds, result.timedOut);
   result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   if (options.stdoutTarget == StdoutTarget::kCapture) {
     result.out = ReadWholeFile(out);

@@ -13,12 +13,14 @@ struct RunOptions {
   std::string workingDir;               // empty: the test's own
   std::vector<std::string> environment;  // "NAME=value" set in the child
   StdoutTarget stdoutTarget = StdoutTarget::kCapture;
+  int timeoutSeconds = 60;  // then the child is killed: a hang fails the test
 };
 
 struct RunResult {
   std::string out;  // exact bytes on standard output
   std::string err;  // exact bytes on standard error
   int status = -1;  // exit status, or -1 when it did not exit normally
+  bool timedOut = false;
 };
 
 RunResult RunKovrel(const std::vector<std::string>& arguments,
