@@ -154,8 +154,13 @@ std::uint32_t ConvertJisPair(std::uint32_t pair) {
 // converted pair by pair in the two-byte set, where an ESC counts only
 // where a pair starts (in second place it belongs to the pair before it).
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
+  ConvertJisLineOfLength(in, std::strlen(in), out, kanjiMode);
+}
+
+std::size_t ConvertJisLineOfLength(const char* in, std::size_t length,
+                                   char* out, std::int32_t& kanjiMode) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
-  const unsigned char* const end = p + std::strlen(in);
+  const unsigned char* const end = p + length;
   auto* q = reinterpret_cast<unsigned char*>(out);
   // Under other code pages a pair is written as it stands.
   const bool toShiftJis = ActiveCodePage == 932;
@@ -190,9 +195,10 @@ void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
     if (p == end) {
       break;
     }
-    // p is at an ESC, so p[1] exists, and p[2] whenever p[1] is not the
-    // terminator.
-    if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
+    // p is at an ESC; an escape cut off by the end of the line is copied.
+    if (end - p < 3) {
+      *q++ = *p++;
+    } else if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
       mode = 1;
       p += 3;
     } else if (p[1] == '(' && (p[2] == 'J' || p[2] == 'B')) {
@@ -204,6 +210,7 @@ void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
   }
   kanjiMode = mode;
   *q = 0;
+  return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));
 }
 
 }  // namespace kovrel
