@@ -26,7 +26,9 @@ int DecodeBase64Group(const char* in, unsigned char* out);
 
 // Converts ISO-2022-JP text to Shift_JIS, dropping the escapes that switch
 // between the one-byte and the two-byte set. `kanjiMode` (0 one-byte,
-// 1 two-byte) carries the set in force from one line to the next.
+// 1 two-byte) carries the set in force from one line to the next. `out`
+// is a buffer of its own: blocks stored past the end of a run would
+// overwrite input not yet read.
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode);
 
 // The same for the `length` bytes at `in`, which hold no zero byte; reads

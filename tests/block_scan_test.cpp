@@ -228,6 +228,21 @@ TEST(BlockScan, ConvertJisLineMatchesOnMixedLines) {
   }
 }
 
+TEST(BlockScan, ConvertJisLineConvertsEveryPairInLongRuns) {
+  // Runs long enough to be converted many pairs at a time: one first byte
+  // with every second byte, and one second byte with every first byte.
+  for (char fixed = 0x21; fixed <= 0x7E; ++fixed) {
+    std::string sameFirst = "\x1b$B";
+    std::string sameSecond = "\x1b$B";
+    for (char other = 0x21; other <= 0x7E; ++other) {
+      sameFirst += {fixed, other};
+      sameSecond += {other, fixed};
+    }
+    ExpectConvertsLikeReference(sameFirst);
+    ExpectConvertsLikeReference(sameSecond);
+  }
+}
+
 // --- DecodeEncodedWords -----------------------------------------------------
 
 TEST(BlockScan, DecodeEncodedWordsFindsAnOpenerAtEveryOffset) {
