@@ -24,19 +24,21 @@ int ConvertFile(FileObject& file, TextOutput& out) {
     if (n <= 1 && file.IsAtEnd()) {
       break;
     }
+    // ReadLine counts the terminator; 0 comes with an empty line.
+    std::size_t length = n > 0 ? n - 1 : 0;
     if (std::strncmp(line, kSubject, kSubjectLength) == 0) {
       subjectMode = true;
     } else if (subjectMode) {
       if (line[0] == ' ' || line[0] == '\t') {
-        std::memmove(line, line + 1, std::strlen(line));  // terminator too
+        std::memmove(line, line + 1, length);  // terminator too
+        --length;
       } else {
         out.WriteLineBreak();
         subjectMode = false;
       }
     }
-    DecodeEncodedWords(line, work);
-    ConvertJisLine(work, line, kanjiMode);
-    out.Write(line, std::strlen(line));
+    length = DecodeEncodedWordsOfLength(line, length, work);
+    out.Write(line, ConvertJisLineOfLength(work, length, line, kanjiMode));
     if (!subjectMode) {
       out.WriteLineBreak();
     }

@@ -83,7 +83,7 @@ void BM_DecodeEncodedWords(benchmark::State& state) {
   std::vector<char> out(kLineCapacity);
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      kovrel::DecodeEncodedWords(line.c_str(), out.data());
+      kovrel::DecodeEncodedWordsOfLength(line.data(), line.size(), out.data());
       benchmark::DoNotOptimize(out.data());
     }
   }
@@ -104,7 +104,8 @@ void BM_ConvertJisLine(benchmark::State& state) {
   std::int32_t kanjiMode = 0;
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      kovrel::ConvertJisLine(line.c_str(), out.data(), kanjiMode);
+      kovrel::ConvertJisLineOfLength(line.data(), line.size(), out.data(),
+                                     kanjiMode);
       benchmark::DoNotOptimize(out.data());
     }
   }

@@ -31,9 +31,10 @@ unsigned char AsciiUpper(unsigned char c) {
                                 : c;
 }
 
-// The terminator never matches an opener character, so the comparison
-// stops at the end of the line.
-bool StartsWithOpener(const unsigned char* p) {
+bool StartsWithOpener(const unsigned char* p, const unsigned char* end) {
+  if (end - p < static_cast<std::ptrdiff_t>(kOpenerLength)) {
+    return false;
+  }
   for (std::size_t i = 0; i < kOpenerLength; ++i) {
     if (AsciiUpper(p[i]) != static_cast<unsigned char>(kOpener[i])) {
       return false;
@@ -61,9 +62,17 @@ int DecodeBase64Group(const char* in, unsigned char* out) {
 }
 
 void DecodeEncodedWords(const char* in, char* out) {
+  DecodeEncodedWordsOfLength(in, std::strlen(in), out);
+}
+
+std::size_t DecodeEncodedWordsOfLength(const char* in, std::size_t length,
+                                       char* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
-  const unsigned char* const end = p + std::strlen(in);
+  const unsigned char* const end = p + length;
   auto* q = reinterpret_cast<unsigned char*>(out);
+  // Set once a word decodes to a zero byte: only then does the line end
+  // before the end of the output.
+  bool decodedZero = false;
   while (p < end) {
     // Outside a word only "=" can start something: the plain bytes before
     // it go across as one block.
@@ -76,14 +85,13 @@ void DecodeEncodedWords(const char* in, char* out) {
     if (p == end) {
       break;
     }
-    if (!StartsWithOpener(p)) {
+    if (!StartsWithOpener(p, end)) {
       *q++ = *p++;
       continue;
     }
     p += kOpenerLength;
     while (p < end) {
-      // p[0] is not the terminator, so p[1] may be read.
-      if (p[0] == '?' && p[1] == '=') {
+      if (p[0] == '?' && end - p >= 2 && p[1] == '=') {
         p += 2;
         break;
       }
@@ -93,19 +101,24 @@ void DecodeEncodedWords(const char* in, char* out) {
         *q++ = kEsc;
         *q++ = '(';
         *q++ = 'J';
-        *q = 0;
-        return;
+        p = end;
+        break;
       }
       unsigned char bytes[3];
       const int count = DecodeBase64Group(reinterpret_cast<const char*>(p),
                                           bytes);
       for (int i = 0; i < count; ++i) {
+        decodedZero = decodedZero || bytes[i] == 0;
         *q++ = bytes[i];
       }
       p += 4;
     }
   }
   *q = 0;
+  if (decodedZero) {
+    return std::strlen(out);
+  }
+  return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));
 }
 
 }  // namespace kovrel

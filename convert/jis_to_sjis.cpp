@@ -124,8 +124,8 @@ unsigned char* CopyRun(const unsigned char* p, std::size_t count,
 
 // Converts `count` bytes, an even number, as JIS X 0208 pairs. A dropped
 // pair's two bytes are stored too, and overwritten by what follows.
-unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
-                          unsigned char* q) {
+unsigned char* ConvertPairs(const unsigned char* p, std::size_t count,
+                            unsigned char* q) {
   for (const unsigned char* const end = p + count; p < end; p += 2) {
     const unsigned char lead = kPairTables.lead[p[0]];
     const unsigned char trail = kPairTables.trail[p[0] & 1][p[1]];
@@ -134,6 +134,57 @@ unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
     q += (lead != 0 && trail != 0) ? 2 : 0;
   }
   return q;
+}
+
+// The same, eight pairs at a time where the input holds 16 bytes. A block
+// is stored whole even where the run ends inside it (the output never runs
+// ahead of the input, so the store stays within the output's buffer); the
+// bytes past the run are overwritten later. A block with any byte outside
+// 0x21..0x7E, where a pair may be dropped, and the end of the line go
+// through the tables.
+unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
+                          const unsigned char* end, unsigned char* q) {
+#if defined(KOVREL_JIS_SSE2)
+  constexpr std::size_t kBlock = 16;
+  while (count > 0 && static_cast<std::size_t>(end - p) >= kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i inRange =
+        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(0x20)),
+                      _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)));
+    const std::size_t take = count < kBlock ? count : kBlock;
+    const unsigned wanted = (1u << take) - 1;  // take <= 16
+    if ((static_cast<unsigned>(_mm_movemask_epi8(inRange)) & wanted) !=
+        wanted) {
+      break;
+    }
+    // A pair is one 16-bit lane: first byte low, second byte high.
+    const __m128i first = _mm_and_si128(block, _mm_set1_epi16(0x00FF));
+    const __m128i second = _mm_srli_epi16(block, 8);
+    __m128i lead = _mm_add_epi16(
+        _mm_srli_epi16(_mm_sub_epi16(first, _mm_set1_epi16(0x21)), 1),
+        _mm_set1_epi16(0x81));
+    lead = _mm_add_epi16(lead, _mm_and_si128(_mm_cmpgt_epi16(
+                                                 lead, _mm_set1_epi16(0x9F)),
+                                             _mm_set1_epi16(0x40)));
+    const __m128i odd = _mm_cmpeq_epi16(
+        _mm_and_si128(first, _mm_set1_epi16(1)), _mm_set1_epi16(1));
+    // The comparison's all-ones lane is -1: one more above 0x5F.
+    const __m128i trailOdd =
+        _mm_sub_epi16(_mm_add_epi16(second, _mm_set1_epi16(0x1F)),
+                      _mm_cmpgt_epi16(second, _mm_set1_epi16(0x5F)));
+    const __m128i trailEven = _mm_add_epi16(second, _mm_set1_epi16(0x7E));
+    const __m128i trail = _mm_or_si128(_mm_and_si128(odd, trailOdd),
+                                       _mm_andnot_si128(odd, trailEven));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                     _mm_or_si128(lead, _mm_slli_epi16(trail, 8)));
+    p += take;
+    q += take;
+    count -= take;
+  }
+#else
+  (void)end;
+#endif
+  return ConvertPairs(p, count, q);
 }
 
 }  // namespace
@@ -154,8 +205,13 @@ std::uint32_t ConvertJisPair(std::uint32_t pair) {
 // converted pair by pair in the two-byte set, where an ESC counts only
 // where a pair starts (in second place it belongs to the pair before it).
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
+  ConvertJisLineOfLength(in, std::strlen(in), out, kanjiMode);
+}
+
+std::size_t ConvertJisLineOfLength(const char* in, std::size_t length,
+                                   char* out, std::int32_t& kanjiMode) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
-  const unsigned char* const end = p + std::strlen(in);
+  const unsigned char* const end = p + length;
   auto* q = reinterpret_cast<unsigned char*>(out);
   // Under other code pages a pair is written as it stands.
   const bool toShiftJis = ActiveCodePage == 932;
@@ -169,7 +225,7 @@ void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
       // odd byte at the end of the line below differs.
       q = CopyRun(p, run, end, q);
     } else {
-      q = ConvertRun(p, run & ~std::size_t{1}, q);
+      q = ConvertRun(p, run & ~std::size_t{1}, end, q);
     }
     p = esc;
     if (mode == 1 && run % 2 == 1) {
@@ -180,7 +236,7 @@ void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
       }
       // The odd byte pairs with this ESC; the bytes after it are pairs.
       if (toShiftJis) {
-        q = ConvertRun(esc - 1, 2, q);
+        q = ConvertPairs(esc - 1, 2, q);
       } else {
         *q++ = *p;
       }
@@ -190,9 +246,10 @@ void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
     if (p == end) {
       break;
     }
-    // p is at an ESC, so p[1] exists, and p[2] whenever p[1] is not the
-    // terminator.
-    if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
+    // p is at an ESC; an escape cut off by the end of the line is copied.
+    if (end - p < 3) {
+      *q++ = *p++;
+    } else if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
       mode = 1;
       p += 3;
     } else if (p[1] == '(' && (p[2] == 'J' || p[2] == 'B')) {
@@ -204,6 +261,7 @@ void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
   }
   kanjiMode = mode;
   *q = 0;
+  return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));
 }
 
 }  // namespace kovrel

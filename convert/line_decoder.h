@@ -4,6 +4,7 @@
 // text, so each may write into a buffer as large as its input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kovrel {
@@ -12,14 +13,28 @@ namespace kovrel {
 // base64 text stands for and writes the zero-terminated result to `out`.
 void DecodeEncodedWords(const char* in, char* out);
 
+// The same for the `length` bytes at `in`, which hold no zero byte; reads
+// no further. Returns the length of the text before the first zero byte of
+// the result, which is where the line ends for the passes after it (a word
+// may decode to a zero byte).
+std::size_t DecodeEncodedWordsOfLength(const char* in, std::size_t length,
+                                       char* out);
+
 // Decodes the four base64 characters at `in` into three bytes at `out` and
 // returns how many of them count (1, 2 or 3, from the "=" padding).
 int DecodeBase64Group(const char* in, unsigned char* out);
 
 // Converts ISO-2022-JP text to Shift_JIS, dropping the escapes that switch
 // between the one-byte and the two-byte set. `kanjiMode` (0 one-byte,
-// 1 two-byte) carries the set in force from one line to the next.
+// 1 two-byte) carries the set in force from one line to the next. `out`
+// is a buffer of its own: blocks stored past the end of a run would
+// overwrite input not yet read.
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode);
+
+// The same for the `length` bytes at `in`, which hold no zero byte; reads
+// no further. Returns the length of the zero-terminated result.
+std::size_t ConvertJisLineOfLength(const char* in, std::size_t length,
+                                   char* out, std::int32_t& kanjiMode);
 
 // Maps a JIS X 0208 pair (first byte * 256 + second) to its Shift_JIS code
 // in the same form, or 0 when it has none. Outside code page 932 the pair

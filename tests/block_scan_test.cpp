@@ -117,7 +117,9 @@ std::string Show(const std::string& bytes) {
 
 // --- Calls on exact-size blocks --------------------------------------------
 
-// Decoded text may hold zero bytes, so the whole output is compared.
+// Decoded text may hold zero bytes, so the whole output is compared; the
+// length-aware form, given the line without its terminator, must write the
+// same and return where the line now ends, at the first zero byte.
 void ExpectDecodesLikeReference(const std::string& line) {
   const std::string expected = ReferenceDecode(line);
   ASSERT_LT(expected.size(), line.size() + 1);
@@ -127,12 +129,36 @@ void ExpectDecodesLikeReference(const std::string& line) {
   EXPECT_EQ(Show(std::string(out.data(), expected.size() + 1)),
             Show(expected + '\0'))
       << "input " << line;
+  const std::string text = line.substr(0, line.find('\0'));
+  const std::vector<char> exact(text.begin(), text.end());
+  std::vector<char> lengthOut(text.size() + 1, '\x7f');
+  const std::size_t length =
+      DecodeEncodedWordsOfLength(exact.data(), exact.size(), lengthOut.data());
+  EXPECT_EQ(Show(std::string(lengthOut.data(), expected.size() + 1)),
+            Show(expected + '\0'))
+      << "input " << line;
+  EXPECT_EQ(length, expected.find('\0') == std::string::npos
+                        ? expected.size()
+                        : expected.find('\0'))
+      << "input " << line;
 }
 
+// Through both forms, which must agree on the text, its length and the set
+// left in force; the length-aware one gets no terminator to read.
 std::string Convert(const std::string& line, std::int32_t& mode) {
   const std::vector<char> in(line.c_str(), line.c_str() + line.size() + 1);
   std::vector<char> out(line.size() + 1);
+  std::int32_t lengthMode = mode;
   ConvertJisLine(in.data(), out.data(), mode);
+  const std::string text = line.substr(0, line.find('\0'));
+  const std::vector<char> exact(text.begin(), text.end());
+  std::vector<char> lengthOut(text.size() + 1, '\x7f');
+  const std::size_t length = ConvertJisLineOfLength(
+      exact.data(), exact.size(), lengthOut.data(), lengthMode);
+  EXPECT_EQ(Show(std::string(lengthOut.data(), length + 1)),
+            Show(std::string(out.data()) + '\0'))
+      << "input " << Show(line);
+  EXPECT_EQ(lengthMode, mode) << "input " << Show(line);
   return out.data();
 }
 
@@ -202,6 +228,21 @@ TEST(BlockScan, ConvertJisLineMatchesOnMixedLines) {
   }
 }
 
+TEST(BlockScan, ConvertJisLineConvertsEveryPairInLongRuns) {
+  // Runs long enough to be converted many pairs at a time: one first byte
+  // with every second byte, and one second byte with every first byte.
+  for (char fixed = 0x21; fixed <= 0x7E; ++fixed) {
+    std::string sameFirst = "\x1b$B";
+    std::string sameSecond = "\x1b$B";
+    for (char other = 0x21; other <= 0x7E; ++other) {
+      sameFirst += {fixed, other};
+      sameSecond += {other, fixed};
+    }
+    ExpectConvertsLikeReference(sameFirst);
+    ExpectConvertsLikeReference(sameSecond);
+  }
+}
+
 // --- DecodeEncodedWords -----------------------------------------------------
 
 TEST(BlockScan, DecodeEncodedWordsFindsAnOpenerAtEveryOffset) {
@@ -209,7 +250,7 @@ TEST(BlockScan, DecodeEncodedWordsFindsAnOpenerAtEveryOffset) {
     for (std::size_t at = 0; at <= length; ++at) {
       for (const std::string word :
            {"=?ISO-2022-JP?B?GyRC?=", "=?iso-2022-jp?b?QUJD", "=?ISO-2022-JP?B?QU",
-            "=?ISO-2022-JP?", "="}) {
+            "=?ISO-2022-JP?", "=", "=?ISO-2022-JP?B?QQBC?="}) {  // 'A', 0, 'B'
         std::string line(length, 'x');
         line.insert(at, word);
         ExpectDecodesLikeReference(line);
@@ -222,6 +263,7 @@ TEST(BlockScan, DecodeEncodedWordsMatchesOnMixedLines) {
   const std::vector<std::string> pieces = {
       "=?ISO-2022-JP?B?", "=?Iso-2022-jp?b?", "?=", "=",   "?",    "==",
       "GyRC",             "QUJD",             "AB=A", "Zg", "+/",  "x",
+      "QQBC",             "AAAA",
       " ",                "\x80",             "\x1b", "=?ISO-2022-JP?Q?"};
   Lines lines;
   for (int i = 0; i < 20000; ++i) {

@@ -158,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                        kToKanji + "0!\n0!" + kToAscii + "a\n",
                        "\x88\x9f\r\n\x88\x9f" "a\r\n"},
         ConversionCase{"DecodedLineFeedBecomesCrLf",
-                       "=?ISO-2022-JP?B?YQpi?=\n", "a\r\nb\r\n"}),
+                       "=?ISO-2022-JP?B?YQpi?=\n", "a\r\nb\r\n"},
+        ConversionCase{"DecodedZeroEndsTheLine",
+                       "x=?ISO-2022-JP?B?QQBC?=y\n \tz\n",
+                       "xA\r\n \tz\r\n"}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) {
       return std::string(info.param.name);
     });
