@@ -194,24 +194,23 @@ TEST(CodePage, JapaneseLocaleConverts) {
   EXPECT_EQ(result.out, "\x88\x9f\r\n");
 }
 
-TEST(OutputFailure, DiskFullIsReportedWithStatusOne) {
+// Output that cannot be written must not pass for a finished conversion.
+void ExpectLostOutputReported(test::StdoutTarget target) {
   ScratchDir dir;
   const std::string path = dir.Write("in.txt", "some text\n");
-  RunOptions toFull;
-  toFull.stdoutTarget = test::StdoutTarget::kDevFull;
-  const test::RunResult result = RunKovrel({path}, toFull);
+  RunOptions options;
+  options.stdoutTarget = target;
+  const test::RunResult result = RunKovrel({path}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
 }
 
+TEST(OutputFailure, DiskFullIsReportedWithStatusOne) {
+  ExpectLostOutputReported(test::StdoutTarget::kDevFull);
+}
+
 TEST(OutputFailure, ClosedStandardOutputIsReportedWithStatusOne) {
-  ScratchDir dir;
-  const std::string path = dir.Write("in.txt", "some text\n");
-  RunOptions closed;
-  closed.stdoutTarget = test::StdoutTarget::kClosed;
-  const test::RunResult result = RunKovrel({path}, closed);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
+  ExpectLostOutputReported(test::StdoutTarget::kClosed);
 }
 
 TEST(SampleMail, MatchesIconvAndJoinsTheSubject) {
