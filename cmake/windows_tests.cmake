@@ -25,7 +25,7 @@ function(kovrel_add_windows_test name locale)
 endfunction()
 
 foreach(test line_decoder_test file_object_test file_object_transfer_test
-        path_query_test)
+        path_query_test memory_image_test convert_file_test)
   kovrel_add_windows_test(${test} en_US.UTF-8 ${tests_dir}/${test}.cpp)
 endforeach()
 kovrel_add_windows_test(code_page_test en_US.UTF-8 ${tests_dir}/code_page_win32_test.cpp)
