@@ -1,5 +1,6 @@
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/standard_output.h"
@@ -20,6 +21,16 @@ int WriteStandardOutput(void* /*context*/, const char* data,
     size -= static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+void WidenStandardOutputPipe() {
+#if defined(F_SETPIPE_SZ)
+  constexpr int kPipeSize = 1 << 20;
+  const int size = ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+  if (size >= 0 && size < kPipeSize) {
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize);
+  }
+#endif
 }
 
 }  // namespace kovrel
