@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "byte_diff.h"
+#include "code_page_scope.h"
 #include "codepage/active_code_page.h"
 #include "convert/line_decoder.h"
 #include "fileio/file_object.h"
 #include "fileio/line_scan.h"
-#include "byte_diff.h"
-#include "code_page_scope.h"
 #include "test_files.h"
 
 namespace kovrel {
