@@ -40,6 +40,8 @@ kovrel_add_windows_test(code_page_test en_US.UTF-8 ${tests_dir}/code_page_win32_
                         LINK kovrel_app)
 kovrel_add_windows_test(file_object_win32_test ja_JP.UTF-8
                         ${tests_dir}/file_object_win32_test.cpp LINK kovrel_app)
+kovrel_add_windows_test(windows_fault_test en_US.UTF-8
+                        ${tests_dir}/windows_fault_test.cpp LINK kovrel_app)
 
 # The POSIX test harness and kovrel, for the program tests and the comparison.
 set(host_dir ${PROJECT_BINARY_DIR}/host)

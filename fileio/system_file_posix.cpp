@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fileio/write_all_posix.h"
+
 namespace kovrel::sys {
 namespace {
 
@@ -110,26 +112,13 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written,
     errno = EBADF;
     return 0;
   }
-  const auto* p = static_cast<const unsigned char*>(buffer);
-  DWORD done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(ToDescriptor(file), p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return 0;
-    }
-    if (n == 0) {
-      // Nothing taken for a request of bytes: report it instead of trying
-      // again for ever.
-      errno = EIO;
-      return 0;
-    }
-    done += static_cast<DWORD>(n);
+  const int error = WriteAll(ToDescriptor(file), buffer, count);
+  if (error != 0) {
+    errno = error;
+    return 0;
   }
   if (written != nullptr) {
-    *written = done;
+    *written = count;
   }
   return 1;
 }

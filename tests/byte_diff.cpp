@@ -23,9 +23,12 @@ std::string Show(const std::string& bytes) {
   if (i == actual.size() && i == expected.size()) {
     return ::testing::AssertionSuccess();
   }
+  constexpr std::size_t kShown = 16;
   return ::testing::AssertionFailure()
          << "sizes " << actual.size() << " and " << expected.size()
-         << ", first difference at byte " << i;
+         << ", first difference at byte " << i << ": "
+         << Show(actual.substr(i, kShown)) << "where "
+         << Show(expected.substr(i, kShown)) << "was expected";
 }
 
 }  // namespace kovrel::test

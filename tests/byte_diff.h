@@ -11,8 +11,9 @@ namespace kovrel::test {
 // these with EXPECT_EQ to see control bytes and zeros in a short mismatch.
 std::string Show(const std::string& bytes);
 
-// Whether `actual` equals `expected`; a mismatch names the two sizes and the
-// first byte that differs instead of printing megabytes.
+// Whether `actual` equals `expected`; a mismatch names the two sizes, the
+// first byte that differs and the few bytes from there on of each, instead
+// of printing megabytes.
 ::testing::AssertionResult SameBytes(const std::string& actual,
                                      const std::string& expected);
 

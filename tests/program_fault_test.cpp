@@ -2,6 +2,7 @@
 // not files, names at the path limit, huge and degenerate contents. Each
 // must give a clear error or an exact result, and never hang.
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +68,18 @@ TEST(NotAFile, PipesAndDevicesGiveTheOpenErrorWithoutWaiting) {
     ExpectOpenError(RunKovrel({name}, quick), name);
   }
   ::close(writer);
+}
+
+TEST(BrokenPipe, DefaultSigpipeEndsTheProgramSilently) {
+  // As every filter in a pipeline: `kovrel big.txt | head` must not print
+  // an error when head has read enough.
+  ScratchDir dir;
+  const std::string path = dir.Write("in.txt", "some text\n");
+  RunOptions options;
+  options.stdoutTarget = test::StdoutTarget::kBrokenPipe;
+  const RunResult result = RunKovrel({path}, options);
+  EXPECT_EQ(result.signal, SIGPIPE);
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(HugeFile, ExactlyFourGiBIsRefusedNotTakenForEmpty) {

@@ -220,6 +220,37 @@ TEST(OutputFailure, ClosedStandardOutputIsReportedWithStatusOne) {
   ExpectLostOutputReported(test::StdoutTarget::kClosed);
 }
 
+TEST(OpenError, DevicesHaveNoSizeToLoad) {
+  // kovrel.exe runs through a launcher and gets the Windows device names.
+  const bool windows = std::getenv("KOVREL_LAUNCHER") != nullptr;
+  const std::vector<std::string> devices =
+      windows ? std::vector<std::string>{"NUL", "COM1"}
+              : std::vector<std::string>{"/dev/null"};
+  RunOptions quick;
+  quick.timeoutSeconds = 20;  // a serial line read to its end would wait
+  for (const std::string& device : devices) {
+    const test::RunResult result = RunKovrel({device}, quick);
+    EXPECT_EQ(result.out, "file open error:" + device);
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+TEST(OutputFailure, BrokenPipeIsNamedWhenSigpipeIsIgnored) {
+  // Under wine the reader's end comes back as ERROR_PIPE_NOT_CONNECTED.
+  ScratchDir dir;
+  const std::string path = dir.Write("in.txt", "some text\n");
+  RunOptions options;
+  options.stdoutTarget = test::StdoutTarget::kBrokenPipe;
+  options.ignoreSigpipe = true;
+  const test::RunResult result = RunKovrel({path}, options);
+  EXPECT_EQ(result.status, 1);
+  std::string line = result.err;
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
+    line.erase(line.size() - 2, 1);  // the Windows stream's line end
+  }
+  EXPECT_EQ(line, "kovrel: cannot write to standard output: Broken pipe\n");
+}
+
 TEST(SampleMail, MatchesIconvAndJoinsTheSubject) {
   if (test::RunsUnderSingleByteCodePage()) {
     GTEST_SKIP() << "kovrel runs under a single-byte code page";
