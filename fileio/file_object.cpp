@@ -25,9 +25,10 @@ DWORD AccessFromFlags(std::uint32_t flags) {
 
 // Returns false when the flag word names no share mode at all.
 bool ShareModeFromFlags(std::uint32_t flags, DWORD& shareMode) {
-  const bool none = (flags & 0x0010) != 0;
-  const bool read = (flags & 0x0020) != 0;
-  const bool readWrite = (flags & 0x0040) != 0;
+  const bool none = (flags & ShareNone) != 0;
+  const bool read = (flags & ShareRead) != 0;
+  const bool readWrite = (flags & ShareReadWrite) != 0;
+  // ShareWrite is the bits of ShareNone and ShareRead together.
   if (none && read && !readWrite) {
     shareMode = FILE_SHARE_WRITE;
   } else if (none) {

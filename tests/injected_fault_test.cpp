@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "byte_diff.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -27,6 +28,7 @@ namespace {
 using test::RunKovrel;
 using test::RunOptions;
 using test::RunResult;
+using test::SameBytes;
 using test::ScratchDir;
 
 std::string Repeat(const std::string& piece, std::size_t times) {
@@ -83,17 +85,6 @@ RunResult RunWithShim(const std::string& path,
   // A write loop that never ends must fail the test, not stall the suite.
   options.timeoutSeconds = 20;
   return RunKovrel({path}, options);
-}
-
-// Compares outputs that may be large: a mismatch shows sizes and a start.
-::testing::AssertionResult SameBytes(const std::string& actual,
-                                     const std::string& expected) {
-  if (actual == expected) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << actual.size() << " bytes, not " << expected.size()
-         << "; they begin \"" << actual.substr(0, 60) << "\"";
 }
 
 void ExpectOpenError(const RunResult& result, const std::string& path) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "byte_diff.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -21,22 +22,8 @@ namespace {
 using test::RunKovrel;
 using test::RunOptions;
 using test::RunResult;
+using test::SameBytes;
 using test::ScratchDir;
-
-// Compares large outputs without printing megabytes on a mismatch.
-::testing::AssertionResult SameBytes(const std::string& actual,
-                                     const std::string& expected) {
-  std::size_t i = 0;
-  while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) {
-    ++i;
-  }
-  if (i == actual.size() && i == expected.size()) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "sizes " << actual.size() << " and " << expected.size()
-         << ", first difference at byte " << i;
-}
 
 // The program's output for a file of one line without line breaks: cut
 // every 4095 bytes, each piece ended by CR LF.

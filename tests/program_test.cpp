@@ -104,6 +104,7 @@ struct ConversionCase {
   const char* name;
   std::string input;
   std::string output;
+  bool convertsTwoByteCodes = false;  // the output needs code page 932
 };
 
 void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
@@ -111,6 +112,9 @@ void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
 class Conversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Conversion, PrintsExactBytes) {
+  if (GetParam().convertsTwoByteCodes && test::RunsUnderSingleByteCodePage()) {
+    GTEST_SKIP() << "kovrel runs under a single-byte code page";
+  }
   const test::RunResult result = ConvertBytes(GetParam().input);
   EXPECT_EQ(result.out, GetParam().output);
   EXPECT_EQ(result.status, 0);
@@ -153,10 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"FoldedEncodedSubject",
                        "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n"
                        " =?iso-2022-jp?b?GyRCMCIbKEI=?=\nTo: x\n",
-                       "Subject: \x88\x9f\x88\xa0\r\nTo: x\r\n"},
+                       "Subject: \x88\x9f\x88\xa0\r\nTo: x\r\n", true},
         ConversionCase{"KanjiModeCarriesOver",
                        kToKanji + "0!\n0!" + kToAscii + "a\n",
-                       "\x88\x9f\r\n\x88\x9f" "a\r\n"},
+                       "\x88\x9f\r\n\x88\x9f" "a\r\n", true},
         ConversionCase{"DecodedLineFeedBecomesCrLf",
                        "=?ISO-2022-JP?B?YQpi?=\n", "a\r\nb\r\n"},
         ConversionCase{"DecodedZeroEndsTheLine",
@@ -210,6 +214,9 @@ TEST(OutputFailure, DiskFullIsReportedWithStatusOne) {
 }
 
 TEST(OutputFailure, ClosedStandardOutputIsReportedWithStatusOne) {
+  if (test::RunsThroughLauncher()) {
+    GTEST_SKIP() << "the launcher's own files take the closed descriptor";
+  }
   ExpectLostOutputReported(test::StdoutTarget::kClosed);
 }
 
@@ -245,6 +252,9 @@ TEST(OutputFailure, BrokenPipeIsNamedWhenSigpipeIsIgnored) {
 }
 
 TEST(SampleMail, MatchesIconvAndJoinsTheSubject) {
+  if (test::RunsUnderSingleByteCodePage()) {
+    GTEST_SKIP() << "kovrel runs under a single-byte code page";
+  }
   const std::string mail =
       test::ReadWholeFile(KOVREL_EXAMPLES_DIR "/sample-mail.txt");
   const test::RunResult result = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});

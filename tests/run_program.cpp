@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -145,6 +146,17 @@ RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options) {
   return RunCommand({program}, arguments, options);
+}
+
+bool RunsThroughLauncher() {
+  return FromEnvironment("KOVREL_LAUNCHER", nullptr) != nullptr;
+}
+
+bool RunsUnderSingleByteCodePage() {
+  const char* singleByte = FromEnvironment("KOVREL_SINGLE_BYTE_LOCALE", nullptr);
+  const char* child = FromEnvironment("KOVREL_CHILD_LOCALE", nullptr);
+  return singleByte != nullptr && child != nullptr &&
+         std::strcmp(singleByte, child) == 0;
 }
 
 }  // namespace kovrel::test

@@ -34,4 +34,13 @@ RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options = {});
 
+// Whether kovrel is started through a launcher (KOVREL_LAUNCHER: kovrel.exe
+// under wine), whose own files take a descriptor the test closes.
+bool RunsThroughLauncher();
+
+// Whether kovrel runs under a single-byte code page, where no two-byte code
+// is converted: its locale (KOVREL_CHILD_LOCALE) is the one the test run
+// names for such a code page (KOVREL_SINGLE_BYTE_LOCALE).
+bool RunsUnderSingleByteCodePage();
+
 }  // namespace kovrel::test
