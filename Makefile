@@ -27,7 +27,7 @@ test: all
 demo: all
 	@$(BUILD)/kovrel examples/sample-mail.txt > $(BUILD)/sample-mail.sjis.txt
 	@if command -v iconv >/dev/null 2>&1; then \
-	  iconv -f SHIFT_JIS -t UTF-8 $(BUILD)/sample-mail.sjis.txt | tr -d '\r'; \
+	  iconv -f CP932 -t UTF-8 $(BUILD)/sample-mail.sjis.txt | tr -d '\r'; \
 	else \
 	  echo "(iconv not found: the output is Shift_JIS and is not shown here)"; \
 	fi
