@@ -42,7 +42,7 @@ clean:
 #   make test-windows   build and run the Windows tests
 WINDOWS_BUILD := build-windows
 
-.PHONY: windows test-windows
+.PHONY: windows test-windows windows-locales
 
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS)
@@ -50,8 +50,13 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake --preset windows -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
 
-test-windows: windows
+# Wine needs the en_US.UTF-8 and ja_JP.UTF-8 locales: checked first, and
+# built into the build folder when the system lacks them.
+test-windows: windows-locales windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --parallel $(JOBS)
+
+windows-locales:
+	@sh cmake/windows_locales.sh $(WINDOWS_BUILD)/locale
 
 clean: clean-windows
 clean-windows:
