@@ -31,8 +31,9 @@ done
 if [ -n "$failed" ]; then
   rm -rf "$dir"
   commands=""
-  for name in $failed; do
-    commands="$commands && localedef -i $name -f UTF-8 $name.UTF-8"
+  for locale in $missing; do
+    name=${locale%.UTF-8}
+    commands="$commands && localedef -i $name -f UTF-8 $locale"
   done
   echo "make test-windows: missing locale(s)$missing, which wine needs; add as root: apt-get install locales$commands" >&2
   exit 1
