@@ -30,7 +30,7 @@ test: all
 demo: all
 	@$(BUILD)/kovrel examples/sample-mail.txt > $(BUILD)/sample-mail.sjis.txt
 	@if command -v iconv >/dev/null 2>&1; then \
-	  iconv -f SHIFT_JIS -t UTF-8 $(BUILD)/sample-mail.sjis.txt | tr -d '\r'; \
+	  iconv -f CP932 -t UTF-8 $(BUILD)/sample-mail.sjis.txt | tr -d '\r'; \
 	else \
 	  echo "(iconv not found: the output is Shift_JIS and is not shown here)"; \
 	fi
@@ -44,7 +44,7 @@ clean:
 #   make windows        build build-windows/kovrel.exe and its tests
 #   make test-windows   build and run the Windows tests
 
-.PHONY: windows test-windows
+.PHONY: windows test-windows windows-locales
 
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS)
@@ -52,8 +52,13 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake --preset windows -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
 
-test-windows: windows
+# Wine needs the en_US.UTF-8 and ja_JP.UTF-8 locales: checked first, and
+# built into the build folder when the system lacks them.
+test-windows: windows-locales windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --parallel $(JOBS)
+
+windows-locales:
+	@sh cmake/windows_locales.sh $(WINDOWS_BUILD)/locale
 
 # Installation and packages.
 #   make package-deb      build/kovrel_VERSION_ARCH.deb

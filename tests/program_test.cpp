@@ -251,31 +251,58 @@ TEST(OutputFailure, BrokenPipeIsNamedWhenSigpipeIsIgnored) {
   EXPECT_EQ(line, "kovrel: cannot write to standard output: Broken pipe\n");
 }
 
-TEST(SampleMail, MatchesIconvAndJoinsTheSubject) {
+// The sample mail as its reader sees it: the output read as code page 932,
+// the subject joined, the body line by line.
+const char kSampleMailShown[] =
+    "From: yamakawa@example.org\r\n"
+    "To: reading-circle@example.org\r\n"
+    "Subject: 週末の読書会について（場所の変更）\r\n"
+    "Date: Sat, 19 Dec 2026 10:00:00 +0900\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
+    "Content-Transfer-Encoding: 7bit\r\n"
+    "\r\n"
+    "皆さん、こんにちは。\r\n"
+    "\r\n"
+    "今週土曜日の読書会は、駅前の図書館ではなく\r\n"
+    "公民館の二階、第三会議室で開きます。\r\n"
+    "時間は午後二時からで、変わりません。\r\n"
+    "\r\n"
+    "課題の本は「風の歌」の第一章から第三章までです。\r\n"
+    "お茶とお菓子を用意しておきます。\r\n"
+    "追伸：①会場の鍵は㈱髙橋商店で借ります。②第Ⅲ会議室の前に集合です。\r\n"
+    "\r\n"
+    "山川\r\n";
+
+TEST(SampleMail, ReadsAsCodePage932) {
   if (test::RunsUnderSingleByteCodePage()) {
     GTEST_SKIP() << "kovrel runs under a single-byte code page";
   }
-  const std::string mail =
-      test::ReadWholeFile(KOVREL_EXAMPLES_DIR "/sample-mail.txt");
   const test::RunResult result = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
   ASSERT_EQ(result.status, 0);
+  std::string shown;
+  ASSERT_TRUE(test::Iconv("CP932", "UTF-8", result.out, shown));
+  EXPECT_EQ(shown, kSampleMailShown);
+}
 
-  std::string subject;
-  ASSERT_TRUE(test::Iconv("UTF-8", "SHIFT_JIS",
-                          "Subject: 週末の読書会について（場所の変更）\r\n",
-                          subject));
-  EXPECT_NE(result.out.find("\r\n" + subject + "Date: "), std::string::npos);
-
-  // The body carries no encoded words: it must equal iconv's conversion.
-  const std::size_t bodyStart = mail.find("\n\n") + 2;
-  std::string body;
-  ASSERT_TRUE(test::Iconv("ISO-2022-JP", "SHIFT_JIS", mail.substr(bodyStart), body));
-  std::string bodyCrLf;
-  for (char c : body) {
-    bodyCrLf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+// iconv reads both of Windows' codes for 髙 alike, so its line is checked by
+// bytes as well: the NEC row 13 codes of ①, ㈱ and Ⅲ, and 髙 at its
+// NEC-selected code 0xEEE0, where JIS row 92 lands.
+TEST(SampleMail, WindowsCharactersAsNecCodes) {
+  if (test::RunsUnderSingleByteCodePage()) {
+    GTEST_SKIP() << "kovrel runs under a single-byte code page";
   }
-  const std::size_t outBody = result.out.find("\r\n\r\n") + 4;
-  EXPECT_EQ(result.out.substr(outBody), bodyCrLf);
+  const test::RunResult result = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
+  ASSERT_EQ(result.status, 0);
+  const struct {
+    const char* shown;
+    std::string code;
+  } characters[] = {
+      {"①", "\x87\x40"}, {"㈱", "\x87\x8a"}, {"髙", "\xee\xe0"}, {"Ⅲ", "\x87\x56"}};
+  for (const auto& character : characters) {
+    EXPECT_NE(result.out.find(character.code), std::string::npos)
+        << character.shown;
+  }
 }
 
 }  // namespace
