@@ -13,4 +13,10 @@ int WriteStandardOutput(void* context, const char* data, std::size_t size);
 // A refusal, or an output that is no pipe, leaves everything as it was.
 void WidenStandardOutputPipe();
 
+#if defined(_WIN32)
+// The errno value that names a failed write's GetLastError code in the
+// message main prints.
+int ErrnoFromWriteError(unsigned long error);
+#endif
+
 }  // namespace kovrel
