@@ -4,7 +4,6 @@
 // files that sit on the edges of what the kernels take.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,8 +13,9 @@
 
 #include "app/convert_file.h"
 #include "app/text_output.h"
-#include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
+#include "byte_diff.h"
+#include "code_page_scope.h"
 #include "fileio/file_object.h"
 #include "test_files.h"
 
@@ -50,24 +50,9 @@ Converted Convert(const std::string& path, Driver driver) {
   return result;
 }
 
-// Where two outputs part, with the bytes around it, quoted.
-std::string Difference(const std::string& got, const std::string& wanted) {
-  std::size_t i = 0;
-  while (i < got.size() && i < wanted.size() && got[i] == wanted[i]) {
-    ++i;
-  }
-  const std::size_t from = i < 16 ? 0 : i - 16;
-  return "first difference at byte " + std::to_string(i) + " of " +
-         std::to_string(got.size()) + " (wanted " +
-         std::to_string(wanted.size()) + ")\n  got:    " +
-         testing::PrintToString(got.substr(from, 48)) + "\n  wanted: " +
-         testing::PrintToString(wanted.substr(from, 48));
-}
-
 class ConvertFileTest : public testing::Test {
  protected:
-  ConvertFileTest() : savedCodePage_(ActiveCodePage) {
-    ActiveCodePage = 932;
+  ConvertFileTest() {
     for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
       if (info.kernel == ActiveFastLinesKernel()) {
         savedKernel_ = info.name;
@@ -75,7 +60,6 @@ class ConvertFileTest : public testing::Test {
     }
   }
   ~ConvertFileTest() override {
-    ActiveCodePage = savedCodePage_;
     if (!savedKernel_.empty()) {
       PinFastLinesKernelForTesting(savedKernel_.c_str());
     }
@@ -91,8 +75,7 @@ class ConvertFileTest : public testing::Test {
       ASSERT_TRUE(PinFastLinesKernelForTesting(info.name)) << info.name;
       const Converted got = Convert(path, ConvertFile);
       const std::string where = name + " with the " + info.name + " kernel";
-      EXPECT_TRUE(got.out == wanted.out)
-          << where << ": " << Difference(got.out, wanted.out);
+      EXPECT_TRUE(test::SameBytes(got.out, wanted.out)) << where;
       EXPECT_EQ(got.state.kanjiMode, wanted.state.kanjiMode) << where;
       EXPECT_EQ(got.state.subjectMode, wanted.state.subjectMode) << where;
       EXPECT_EQ(got.state.position, wanted.state.position) << where;
@@ -100,7 +83,7 @@ class ConvertFileTest : public testing::Test {
   }
 
  private:
-  std::uint32_t savedCodePage_;
+  test::CodePageScope codePage_{932};
   std::string savedKernel_;
 };
 
@@ -290,7 +273,7 @@ TEST_F(ConvertFileTest, LineLoopAloneUnderOtherCodePages) {
   // Outside code page 932 pairs pass unchanged, which the kernels do not do.
   const std::string bytes = GeneratedMail(1u << 18, 11);
   for (const std::uint32_t codePage : {0u, 936u}) {
-    ActiveCodePage = codePage;
+    const test::CodePageScope scope(codePage);
     ExpectSameAsLineLoop("code page " + std::to_string(codePage), bytes);
   }
 }
