@@ -87,7 +87,7 @@ bench: all
 # Inputs reach 16 KiB, past the 4095-byte line split. A finding fails the
 # run; its input is kept in build-fuzz/findings/.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := line_decoder_fuzz file_object_fuzz convert_file_fuzz
+FUZZ_TARGETS := line_decoder_fuzz file_object_fuzz convert_file_fuzz fast_lines_fuzz
 
 .PHONY: test-sanitize fuzz clean-checked
 

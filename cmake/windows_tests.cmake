@@ -25,6 +25,7 @@ function(kovrel_add_windows_test name locale)
 endfunction()
 
 foreach(test line_decoder_test file_object_test file_object_transfer_test
+        block_scan_test fast_lines_test
         path_query_test)
   kovrel_add_windows_test(${test} en_US.UTF-8 ${tests_dir}/${test}.cpp)
 endforeach()
