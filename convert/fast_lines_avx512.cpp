@@ -8,7 +8,8 @@
 #include "convert/fast_lines_vector.h"
 #include "simd/simd.h"
 
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VBMI2__)
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VBMI2__) && \
+    defined(__BMI2__)
 #include <immintrin.h>
 
 namespace kovrel {
@@ -50,10 +51,169 @@ struct Avx512 {
   }
 };
 
+using Pass = FusedPass<Avx512>;
+using Mask = std::uint64_t;
+
+constexpr Mask kEvenBytes = 0x5555555555555555ull;
+
+// Bit i: the XOR of bits 0..i.
+Mask PrefixXor(Mask x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// Every byte of `b` converted as the first byte of a pair.
+__m512i Leads(__m512i b) {
+  const __m512i half = _mm512_and_si512(
+      _mm512_srli_epi16(_mm512_sub_epi8(b, _mm512_set1_epi8(0x21)), 1),
+      _mm512_set1_epi8(0x7F));
+  const __m512i lead =
+      _mm512_add_epi8(half, _mm512_set1_epi8(static_cast<char>(0x81)));
+  return _mm512_mask_add_epi8(
+      lead,
+      _mm512_cmpgt_epu8_mask(lead, _mm512_set1_epi8(static_cast<char>(0x9F))),
+      lead, _mm512_set1_epi8(0x40));
+}
+
+// Every byte of `b` converted as the second byte of a pair whose first
+// byte is odd where `oddFirst` has its bit, even elsewhere.
+__m512i Trails(__m512i b, Mask oddFirst) {
+  const __m512i afterEven = _mm512_add_epi8(b, _mm512_set1_epi8(0x7E));
+  __m512i afterOdd = _mm512_add_epi8(b, _mm512_set1_epi8(0x1F));
+  afterOdd = _mm512_mask_add_epi8(
+      afterOdd, _mm512_cmpgt_epu8_mask(b, _mm512_set1_epi8(0x5F)), afterOdd,
+      _mm512_set1_epi8(1));
+  return _mm512_mask_blend_epi8(oddFirst, afterEven, afterOdd);
+}
+
+// Stores the `kept` bytes of `v` (at most 32 of them) at `q` with a CR
+// before each of their LFs (`lf`, a subset of `kept`); returns the end.
+unsigned char* StoreWithCr(__m512i v, Mask kept, Mask lf, unsigned char* q) {
+  constexpr Mask kOddSlots = ~kEvenBytes;
+  const __m512i squeezed = _mm512_maskz_compress_epi8(kept, v);
+  const auto count = static_cast<unsigned>(__builtin_popcountll(kept));
+  // Each kept byte j has slots 2j (its CR, if it is an LF) and 2j + 1 (the
+  // byte); the slots in use, in order, give where the bytes go.
+  const Mask used = _pdep_u64(_pext_u64(lf, kept), kEvenBytes) |
+                    _pdep_u64(Pass::Below(count), kOddSlots);
+  const Mask bytes = _pext_u64(kOddSlots, used);
+  Avx512::Store(q, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), bytes,
+                                           squeezed));
+  return q + count + __builtin_popcountll(lf);
+}
+
+// Walks the input 64 bytes at a time whatever the lines, so that the next
+// block's address never waits for this one's text, and nothing branches on
+// the text but the rare cases: which set each byte is in comes from a
+// prefix XOR of the escapes, which bytes start a pair from a carry through
+// each two-byte run, the escapes go in a compress and each LF gets its CR
+// in an expand. What is carried into the next block: the set, the bytes of
+// an escape cut by the block's end, and a pair cut by it. Each block ends
+// with the lines that end in it taken. A block with anything else in it
+// (a line to decline, escapes that do not alternate between the sets, a
+// line that starts with "Sub"), the end of the input and the end of the
+// room go line by line through the block loop, which decides exactly.
 FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
                                    unsigned char* out, std::size_t capacity,
                                    std::int32_t& kanjiMode) {
-  return FusedPass<Avx512>::Run(in, size, out, capacity, kanjiMode);
+  // Room for the longest line and the stores of a block past its output.
+  constexpr std::size_t kRoom = kFastLinesMaxLine + 2 + kFastLinesWriteSlack + 128;
+  FastLinesResult done{0, 0};  // the lines taken so far
+  std::int32_t doneMode = kanjiMode;
+  for (;;) {
+    std::size_t at = done.consumed;
+    unsigned char* q = out + done.written;
+    std::int32_t mode = doneMode;
+    Mask escapeCarry = 0;  // bytes 0 and 1 of the block ending an escape
+    Mask pairCarry = 0;    // bit 0: byte 0 is the second byte of a pair
+    Mask oddCarry = 0;     // bit 0: the byte before the block is odd
+    std::size_t resume = size;  // where the block walk may start again
+    while (size - at > 64) {
+      if (capacity - static_cast<std::size_t>(q - out) < kRoom) {
+        break;
+      }
+      const unsigned char* const p = in + at;
+      const __m512i b = Avx512::Load(p);
+      const __m512i b1 = Avx512::Load(p + 1);
+      const __m512i b2 = Avx512::Load(p + 2);
+      const Mask lf = Avx512::Equal(b, '\n');
+      const Mask esc = Avx512::Equal(b, 0x1B);
+      const Mask final2 = Avx512::Equal(b2, 'B');
+      const Mask toTwo =
+          esc & Avx512::Equal(b1, '$') & (final2 | Avx512::Equal(b2, '@'));
+      const Mask toOne =
+          esc & Avx512::Equal(b1, '(') & (final2 | Avx512::Equal(b2, 'J'));
+      const Mask starts = toTwo | toOne;
+      const Mask inTwo =
+          mode == kTwoByteSet ? ~PrefixXor(starts) : PrefixXor(starts);
+      const Mask escapes = esc | esc << 1 | esc << 2 | escapeCarry;
+      const Mask text2 = inTwo & ~escapes & ~lf;
+      // A carry from the start of each run at an even offset clears it;
+      // a run whose second byte opens the block starts at an odd one.
+      const Mask runStarts = text2 & ~((text2 << 1) | pairCarry);
+      const Mask evenRuns = text2 & ~(text2 + (runStarts & kEvenBytes));
+      const Mask firsts =
+          (evenRuns & kEvenBytes) | (text2 & ~evenRuns & ~kEvenBytes);
+      const Mask seconds = text2 & ~firsts;
+      const Mask lineStarts = lf << 1 | Mask{at == done.consumed};
+      const std::size_t firstLength =
+          at + (lf != 0 ? Pass::FirstBit(lf) : 64) - done.consumed;
+      const Mask refused =
+          Avx512::Equal(b, '\r') | Avx512::Equal(b, 0) |
+          (Avx512::Equal(b, '=') & Avx512::Equal(b1, '?')) |
+          (esc & ~starts) | (toTwo & ~inTwo) | (toOne & inTwo) |
+          ((firsts << 1) & ~text2) | (pairCarry & ~text2) |
+          (Avx512::OutsideJis(b) & text2) |
+          (lineStarts & Avx512::Equal(b, 'S') & Avx512::Equal(b1, 'u') &
+           Avx512::Equal(b2, 'b'));
+      if (refused != 0 || firstLength >= kFastLinesMaxLine) {
+        resume = at + 64;
+        break;
+      }
+      const Mask odd = _mm512_test_epi8_mask(b, _mm512_set1_epi8(1));
+      __m512i v = _mm512_mask_mov_epi8(b, firsts, Leads(b));
+      v = _mm512_mask_mov_epi8(v, seconds, Trails(b, odd << 1 | oddCarry));
+      const Mask kept = ~escapes;
+      unsigned char* const blockOut = q;
+      constexpr Mask kLow = 0xFFFFFFFFull;
+      q = StoreWithCr(v, kept & kLow, lf & kLow, q);
+      q = StoreWithCr(v, kept & ~kLow, lf & ~kLow, q);
+      if (lf != 0) {
+        const std::size_t last = 63 - static_cast<std::size_t>(__builtin_clzll(lf));
+        const Mask through = Pass::Below(last + 1);
+        done.consumed = at + last + 1;
+        done.written = static_cast<std::size_t>(blockOut - out) +
+                       static_cast<std::size_t>(__builtin_popcountll(kept & through) +
+                                                __builtin_popcountll(lf));
+        if ((starts & through) != 0) {
+          doneMode = ((inTwo >> last) & 1) != 0 ? kTwoByteSet : kOneByteSet;
+        } else {
+          doneMode = mode;
+        }
+      }
+      if (starts != 0) {
+        mode = (inTwo >> 63) != 0 ? kTwoByteSet : kOneByteSet;
+      }
+      escapeCarry = (((esc >> 62) | (esc >> 63)) & 1) | ((esc >> 63) << 1);
+      pairCarry = firsts >> 63;
+      oddCarry = odd >> 63;
+      at += 64;
+    }
+    // Line by line from the last line taken, past the block that stopped
+    // the walk; then the walk again.
+    do {
+      if (done.consumed >= size ||
+          !Pass::TakeLine(in, size, out, capacity, done, doneMode)) {
+        kanjiMode = doneMode;
+        return done;
+      }
+    } while (done.consumed < resume);
+  }
 }
 
 constexpr FastLinesKernelInfo kAvx512{"avx512", &ConvertAvx512Lines};

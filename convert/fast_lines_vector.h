@@ -112,30 +112,39 @@ struct FusedPass {
     return q + 2;
   }
 
+  // Takes the line at in[result.consumed] when it is one to take: its
+  // output goes to out[result.written], and `result` and `kanjiMode` move
+  // past it. Returns whether it did.
+  static bool TakeLine(const unsigned char* in, std::size_t size,
+                       unsigned char* out, std::size_t capacity,
+                       FastLinesResult& result, std::int32_t& kanjiMode) {
+    static constexpr char kSubject[] = "Subject: ";
+    const unsigned char* const line = in + result.consumed;
+    const std::size_t left = size - result.consumed;
+    const std::size_t n =
+        MeasureLine(line, left < kFastLinesMaxLine ? left : kFastLinesMaxLine);
+    if (n == kNoLine || (n == 0 && left == 1) ||
+        capacity - result.written < n + 2 + kFastLinesWriteSlack ||
+        __builtin_memcmp(line, kSubject, sizeof kSubject - 1) == 0) {
+      return false;
+    }
+    std::int32_t mode = kanjiMode;
+    unsigned char* const end = ConvertLine(line, n, out + result.written, mode);
+    if (end == nullptr) {
+      return false;
+    }
+    kanjiMode = mode;
+    result.written = static_cast<std::size_t>(end - out);
+    result.consumed += n + 1;
+    return true;
+  }
+
   static FastLinesResult Run(const unsigned char* in, std::size_t size,
                              unsigned char* out, std::size_t capacity,
                              std::int32_t& kanjiMode) {
-    static constexpr char kSubject[] = "Subject: ";
     FastLinesResult result{0, 0};
-    while (result.consumed < size) {
-      const unsigned char* const line = in + result.consumed;
-      const std::size_t left = size - result.consumed;
-      const std::size_t n =
-          MeasureLine(line, left < kFastLinesMaxLine ? left : kFastLinesMaxLine);
-      if (n == kNoLine || (n == 0 && left == 1) ||
-          capacity - result.written < n + 2 + kFastLinesWriteSlack ||
-          __builtin_memcmp(line, kSubject, sizeof kSubject - 1) == 0) {
-        break;
-      }
-      std::int32_t mode = kanjiMode;
-      unsigned char* const end =
-          ConvertLine(line, n, out + result.written, mode);
-      if (end == nullptr) {
-        break;
-      }
-      kanjiMode = mode;
-      result.written = static_cast<std::size_t>(end - out);
-      result.consumed += n + 1;
+    while (result.consumed < size &&
+           TakeLine(in, size, out, capacity, result, kanjiMode)) {
     }
     return result;
   }

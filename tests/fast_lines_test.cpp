@@ -56,8 +56,9 @@ std::string Describe(const Outcome& o) {
 Outcome RunKernel(FastLinesKernel kernel, const std::string& input,
                   std::size_t capacity, std::int32_t kanjiMode, char slack) {
   if (capacity == kAmple) {
-    // Each line's output is at most its length and a CR.
-    capacity = 2 * input.size() + 2 + kFastLinesWriteSlack;
+    // Each line's output is at most its length and a CR; a kernel may ask
+    // for room for the longest line before it walks many lines at once.
+    capacity = 2 * input.size() + 2 * kFastLinesMaxLine;
   }
   std::vector<unsigned char> in(input.size() + kFastLinesReadSlack,
                                 static_cast<unsigned char>(slack));
@@ -76,7 +77,9 @@ Outcome RunKernel(FastLinesKernel kernel, const std::string& input,
 }
 
 // What the line loop writes for the lines in input[0, consumed): each line
-// decoded, converted and followed by CR LF, the set carried along.
+// decoded, converted and followed by CR LF, the set carried along; each
+// must be one that ReadLine returns whole and the loop does not take for a
+// Subject.
 Outcome LineLoopReference(const std::string& input, std::size_t consumed,
                           std::int32_t kanjiMode) {
   Outcome o;
@@ -90,6 +93,13 @@ Outcome LineLoopReference(const std::string& input, std::size_t consumed,
       break;
     }
     const std::string line = input.substr(start, lf - start);
+    // A line the loop would read in another way, or not write like this.
+    EXPECT_EQ(line.find_first_of(std::string("\r\0", 2)), std::string::npos)
+        << Quote(line);
+    EXPECT_LT(line.size(), 4095u) << Quote(line);
+    EXPECT_NE(line.substr(0, 9), "Subject: ") << Quote(line);
+    EXPECT_FALSE(line.empty() && lf + 1 == input.size())
+        << "the final empty line";
     std::vector<char> work(line.size() + 1);
     std::vector<char> converted(line.size() + 1);
     const std::size_t decoded =
@@ -305,22 +315,33 @@ TEST_F(FastLinesTest, ConvertsEveryPair) {
 
 // --- Block boundaries ----------------------------------------------------------
 
-// A line of `length` bytes with `piece` at every offset, in either set, cut
-// short and followed by another line, so that the piece, the line's end and
-// the end of the input fall on every offset of a 16-, 32- and 64-byte block
-// and across their boundaries.
+// A line of `length` bytes with `piece` at every offset, in either set,
+// followed by more lines and the final empty line, or alone without its
+// LF, so that the piece, the line's end and the end of the input fall on
+// every offset of a 16-, 32- and 64-byte block and across their
+// boundaries. The tail's lines are whole pairs, so they can be taken in
+// either set; the digits (eleven of them, so that the bytes on each side
+// of a block boundary vary) make pairs with odd and even first bytes.
 TEST_F(FastLinesTest, AgreesWithPieceAtEveryOffset) {
   const std::vector<std::string> pieces = {
       "\n",  "\r",   std::string(1, '\0'), "=?", "=",   kEsc,     kToTwo,
       kToOne, "\x1b(J", "\x1b$@", "\x1b(I", " ",  "\x7f", "\x80", "Subject: "};
+  std::string tail;
+  for (int i = 0; i < 8; ++i) {
+    tail += "nextline\n";
+  }
+  tail += "\n";
   for (std::size_t length = 0; length <= 140; ++length) {
+    std::string digits;
+    for (std::size_t i = 0; i < length; ++i) {
+      digits += static_cast<char>('0' + i % 11);
+    }
     for (const std::string& piece : pieces) {
       for (std::size_t at = 0; at <= length; ++at) {
-        // '0' is a valid byte of a pair too.
-        std::string line(length, '0');
+        std::string line = digits;
         line.insert(at, piece);
         for (const std::int32_t mode : {kOneByteSet, kTwoByteSet}) {
-          ExpectAllAgree("PieceAtOffset", line + "\nnext\n", kAmple, mode);
+          ExpectAllAgree("PieceAtOffset", line + "\n" + tail, kAmple, mode);
           ExpectAllAgree("PieceAtOffsetNoLf", line, kAmple, mode);
         }
       }
@@ -337,7 +358,8 @@ TEST_F(FastLinesTest, AgreesOnEveryLineLengthAndRoom) {
     input += kToTwo + std::string(2 * (length / 2), '0') + kToOne + "\n";
   }
   for (const std::int32_t mode : {kOneByteSet, kTwoByteSet}) {
-    for (std::size_t capacity = 0; capacity < 3000; capacity += 37) {
+    for (std::size_t capacity = 0; capacity < 3 * kFastLinesMaxLine;
+         capacity += 37) {
       ExpectAllAgree("LengthAndRoom", input, capacity, mode);
     }
     ExpectAllAgree("LengthAndRoom", input, input.size() * 2, mode);
