@@ -86,8 +86,10 @@ class FileObject {
   virtual void Close();
 
   // For code that reads the image directly and then moves on with Seek
-  // from the current position. Valid until the next operation other than
-  // Seek; {null, 0, 0} outside memory mode and for an empty file.
+  // from the current position; not virtual, so the table of operations
+  // stays as it is. The data lasts until Close or Open, the position in the
+  // view until the next read or Seek. {null, 0, 0} outside memory mode and
+  // for an empty file.
   MemoryImageView MemoryImage() const;
 
  private:
