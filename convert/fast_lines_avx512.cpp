@@ -29,6 +29,9 @@ struct Avx512 {
     return _mm512_cmpge_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8(0x21)),
                                   _mm512_set1_epi8(0x5E));
   }
+  static Block Select(bool first, Block a, Block b) {
+    return _mm512_mask_mov_epi8(b, first ? ~__mmask64{0} : __mmask64{0}, a);
+  }
   // lead = (first - 0x21) / 2 + 0x81, 0x40 more above 0x9F; trail = second
   // + 0x7E after an even first byte, else second + 0x1F, one more above 0x5F.
   static Block ConvertPairs(Block b) {
@@ -58,6 +61,12 @@ constexpr Mask kEvenBytes = 0x5555555555555555ull;
 
 // Bit i: the XOR of bits 0..i.
 Mask PrefixXor(Mask x) {
+#if defined(__x86_64__)
+  // A carry-less product with all ones is that XOR in one step.
+  const __m128i product = _mm_clmulepi64_si128(
+      _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<Mask>(_mm_cvtsi128_si64(product));
+#else
   x ^= x << 1;
   x ^= x << 2;
   x ^= x << 4;
@@ -65,6 +74,7 @@ Mask PrefixXor(Mask x) {
   x ^= x << 16;
   x ^= x << 32;
   return x;
+#endif
 }
 
 // Every byte of `b` converted as the first byte of a pair.
