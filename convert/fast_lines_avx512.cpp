@@ -29,6 +29,9 @@ struct Avx512 {
     return _mm512_cmpge_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8(0x21)),
                                   _mm512_set1_epi8(0x5E));
   }
+  static Block Select(bool first, Block a, Block b) {
+    return _mm512_mask_mov_epi8(b, first ? ~__mmask64{0} : __mmask64{0}, a);
+  }
   // lead = (first - 0x21) / 2 + 0x81, 0x40 more above 0x9F; trail = second
   // + 0x7E after an even first byte, else second + 0x1F, one more above 0x5F.
   static Block ConvertPairs(Block b) {
@@ -58,6 +61,12 @@ constexpr Mask kEvenBytes = 0x5555555555555555ull;
 
 // Bit i: the XOR of bits 0..i.
 Mask PrefixXor(Mask x) {
+#if defined(__x86_64__)
+  // A carry-less product with all ones is that XOR in one step.
+  const __m128i product = _mm_clmulepi64_si128(
+      _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<Mask>(_mm_cvtsi128_si64(product));
+#else
   x ^= x << 1;
   x ^= x << 2;
   x ^= x << 4;
@@ -65,6 +74,7 @@ Mask PrefixXor(Mask x) {
   x ^= x << 16;
   x ^= x << 32;
   return x;
+#endif
 }
 
 // Every byte of `b` converted as the first byte of a pair.
@@ -91,6 +101,32 @@ __m512i Trails(__m512i b, Mask oddFirst) {
   return _mm512_mask_blend_epi8(oddFirst, afterEven, afterOdd);
 }
 
+// Bit deposit and extract on 64 bits, in two halves on a 32-bit system.
+Mask Deposit(Mask bits, Mask where) {
+#if defined(__x86_64__)
+  return _pdep_u64(bits, where);
+#else
+  const auto low = static_cast<std::uint32_t>(where);
+  const auto high = static_cast<std::uint32_t>(where >> 32);
+  return Mask{_pdep_u32(static_cast<std::uint32_t>(bits >> __builtin_popcount(low)),
+                        high)}
+             << 32 |
+         _pdep_u32(static_cast<std::uint32_t>(bits), low);
+#endif
+}
+
+Mask Extract(Mask bits, Mask where) {
+#if defined(__x86_64__)
+  return _pext_u64(bits, where);
+#else
+  const auto low = static_cast<std::uint32_t>(where);
+  return Mask{_pext_u32(static_cast<std::uint32_t>(bits >> 32),
+                        static_cast<std::uint32_t>(where >> 32))}
+             << __builtin_popcount(low) |
+         _pext_u32(static_cast<std::uint32_t>(bits), low);
+#endif
+}
+
 // Stores the `kept` bytes of `v` (at most 32 of them) at `q` with a CR
 // before each of their LFs (`lf`, a subset of `kept`); returns the end.
 unsigned char* StoreWithCr(__m512i v, Mask kept, Mask lf, unsigned char* q) {
@@ -99,9 +135,9 @@ unsigned char* StoreWithCr(__m512i v, Mask kept, Mask lf, unsigned char* q) {
   const auto count = static_cast<unsigned>(__builtin_popcountll(kept));
   // Each kept byte j has slots 2j (its CR, if it is an LF) and 2j + 1 (the
   // byte); the slots in use, in order, give where the bytes go.
-  const Mask used = _pdep_u64(_pext_u64(lf, kept), kEvenBytes) |
-                    _pdep_u64(Pass::Below(count), kOddSlots);
-  const Mask bytes = _pext_u64(kOddSlots, used);
+  const Mask used = Deposit(Extract(lf, kept), kEvenBytes) |
+                    Deposit(Pass::Below(count), kOddSlots);
+  const Mask bytes = Extract(kOddSlots, used);
   Avx512::Store(q, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), bytes,
                                            squeezed));
   return q + count + __builtin_popcountll(lf);

@@ -11,6 +11,7 @@
 //     static std::uint64_t Equal(Block b, unsigned char c);  // bit i: byte i
 //     static std::uint64_t OutsideJis(Block b);  // not in 0x21..0x7E
 //     static Block ConvertPairs(Block b);    // each 16-bit lane a JIS pair
+//     static Block Select(bool first, Block a, Block b);  // a if first
 //   };
 //
 // Nothing here may use a library template or inline function: one
@@ -80,16 +81,15 @@ struct FusedPass {
         stops |= std::uint64_t{1} << left;
       }
       const std::size_t run = stops != 0 ? FirstBit(stops) : kWidth;
-      if (mode == kTwoByteSet) {
-        // A run must be whole pairs where an escape or the line ends it.
-        if ((Ops::OutsideJis(block) & Below(run)) != 0 ||
-            (stops != 0 && run % 2 != 0)) {
-          return nullptr;
-        }
-        Ops::Store(q, Ops::ConvertPairs(block));
-      } else {
-        Ops::Store(q, block);
+      // Both sets' bytes are worked out and one is stored, so that the
+      // set does not decide a branch. In the two-byte set a run must be
+      // whole pairs where an escape or the line ends it.
+      const bool twoByte = mode == kTwoByteSet;
+      if (twoByte && ((Ops::OutsideJis(block) & Below(run)) != 0 ||
+                      (stops != 0 && run % 2 != 0))) {
+        return nullptr;
       }
+      Ops::Store(q, Ops::Select(twoByte, Ops::ConvertPairs(block), block));
       q += run;
       at += run;
       if (stops == 0 || at == n) {

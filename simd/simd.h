@@ -21,7 +21,8 @@ namespace kovrel::simd {
 bool CpuHasAvx2();
 
 // AVX-512 F, BW and VBMI2 (byte compress and expand), with the system
-// saving the 512-bit and mask registers.
+// saving the 512-bit and mask registers; and BMI2 and PCLMUL, which every
+// such CPU has and code for it may use.
 bool CpuHasAvx512Vbmi2();
 
 }  // namespace kovrel::simd

@@ -410,9 +410,13 @@ TEST_F(FastLinesTest, AgreesOnMixedText) {
 
 TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   std::vector<std::string> names;
+  std::string shown;
   for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
     names.push_back(info.name);
+    shown += " " + std::string(info.name);
   }
+  // Which kernels the tests above compared here, for the log.
+  std::printf("fused pass kernels on this machine:%s\n", shown.c_str());
   std::vector<std::string> expected = {"plain"};
 #if defined(KOVREL_SIMD_SSE2) && (defined(__GNUC__) || defined(__clang__))
   expected.push_back("sse2");
