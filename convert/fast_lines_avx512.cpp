@@ -1,6 +1,6 @@
-// The fused pass, 64 bytes at a time with AVX-512 (F, BW, VBMI2). Only this
-// file is compiled with those flags; its kernel runs only where the CPU
-// reports them.
+// The fused pass, 64 bytes at a time with AVX-512 (F, BW, VBMI2; with BMI2
+// and PCLMUL, which such CPUs have). Only this file is compiled with those
+// flags; its kernel runs only where the CPU reports them.
 #include <cstddef>
 #include <cstdint>
 
