@@ -2,12 +2,15 @@
 #   make            build kovrel and the tests
 #   make demo       convert the bundled sample mail
 #   make test       build and run every test
-#   make clean      remove the build
+#   make clean      remove every build folder
 #   make install    install under PREFIX (default /usr/local); DESTDIR stages
 #   make package    the .deb and the Windows .zip (see the end of this file)
 # WERROR=ON turns compiler warnings into errors (CI does this).
 
 BUILD := build
+WINDOWS_BUILD := build-windows
+SANITIZE_BUILD := build-sanitize
+FUZZ_BUILD := build-fuzz
 WERROR ?= OFF
 NINJA := $(shell command -v ninja 2>/dev/null)
 GENERATOR := $(if $(NINJA),Ninja,Unix Makefiles)
@@ -27,7 +30,7 @@ test: all
 demo: all
 	@$(BUILD)/kovrel examples/sample-mail.txt > $(BUILD)/sample-mail.sjis.txt
 	@if command -v iconv >/dev/null 2>&1; then \
-	  iconv -f SHIFT_JIS -t UTF-8 $(BUILD)/sample-mail.sjis.txt | tr -d '\r'; \
+	  iconv -f CP932 -t UTF-8 $(BUILD)/sample-mail.sjis.txt | tr -d '\r'; \
 	else \
 	  echo "(iconv not found: the output is Shift_JIS and is not shown here)"; \
 	fi
@@ -35,14 +38,13 @@ demo: all
 	@echo "Raw Shift_JIS output (CR LF line ends): $(BUILD)/sample-mail.sjis.txt"
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
 
 # The 32-bit Windows program (MinGW-w64), its tests run under wine.
 #   make windows        build build-windows/kovrel.exe and its tests
 #   make test-windows   build and run the Windows tests
-WINDOWS_BUILD := build-windows
 
-.PHONY: windows test-windows
+.PHONY: windows test-windows windows-locales
 
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS)
@@ -50,12 +52,13 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake --preset windows -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
 
-test-windows: windows
+# Wine needs the en_US.UTF-8 and ja_JP.UTF-8 locales: checked first, and
+# built into the build folder when the system lacks them.
+test-windows: windows-locales windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --parallel $(JOBS)
 
-clean: clean-windows
-clean-windows:
-	rm -rf $(WINDOWS_BUILD)
+windows-locales:
+	@sh cmake/windows_locales.sh $(WINDOWS_BUILD)/locale
 
 # Installation and packages.
 #   make package-deb      build/kovrel_VERSION_ARCH.deb
@@ -85,33 +88,31 @@ bench: all
 #   make test-sanitize     every test, instrumented with ASan and UBSan
 #   make fuzz              each fuzz target for FUZZ_SECONDS (default 60)
 # Inputs reach 16 KiB, past the 4095-byte line split. A finding fails the
-# run; its input is kept in build-fuzz/findings/.
+# run; its input is kept in build-fuzz/findings/. The targets are those
+# fuzz/CMakeLists.txt defines, listed in build-fuzz/fuzz/targets.txt.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := line_decoder_fuzz file_object_fuzz convert_file_fuzz fast_lines_fuzz
 
-.PHONY: test-sanitize fuzz clean-checked
+.PHONY: test-sanitize fuzz
 
-build-sanitize/CMakeCache.txt:
+$(SANITIZE_BUILD)/CMakeCache.txt:
 	cmake --preset sanitize -G "$(GENERATOR)"
 
-test-sanitize: build-sanitize/CMakeCache.txt
-	cmake --build build-sanitize --parallel $(JOBS)
-	ctest --test-dir build-sanitize --output-on-failure --parallel $(JOBS)
+test-sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
+	cmake --build $(SANITIZE_BUILD) --parallel $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --parallel $(JOBS)
 
-build-fuzz/CMakeCache.txt:
+$(FUZZ_BUILD)/CMakeCache.txt:
 	cmake --preset fuzz -G "$(GENERATOR)"
 
-fuzz: build-fuzz/CMakeCache.txt
-	cmake --build build-fuzz --parallel $(JOBS)
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p build-fuzz/corpus/$$t build-fuzz/findings && \
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
+	@test -s $(FUZZ_BUILD)/fuzz/targets.txt || \
+	  { echo "no fuzz targets in $(FUZZ_BUILD)/fuzz/targets.txt"; exit 1; }
+	@for t in $$(cat $(FUZZ_BUILD)/fuzz/targets.txt); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/findings && \
 	  echo "== $$t: $(FUZZ_SECONDS) s" && \
-	  build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
+	  $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
 	    -print_final_stats=1 \
-	    -artifact_prefix=build-fuzz/findings/$$t- \
-	    build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$t- \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
-
-clean: clean-checked
-clean-checked:
-	rm -rf build-sanitize build-fuzz

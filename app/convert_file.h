@@ -1,3 +1,6 @@
+// app/ is the program: start-up, the line loop and the output writer. It
+// may include convert/, fileio/ and what they stand on; nothing includes it.
+//
 // The line loop: reads the open file line by line, joins the folded lines
 // of a "Subject: " header, decodes and converts each line and writes it.
 #pragma once

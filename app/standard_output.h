@@ -8,4 +8,10 @@ namespace kovrel {
 // A TextOutput::Sink; the context is unused.
 int WriteStandardOutput(void* context, const char* data, std::size_t size);
 
+#if defined(_WIN32)
+// The errno value that names a failed write's GetLastError code in the
+// message main prints.
+int ErrnoFromWriteError(unsigned long error);
+#endif
+
 }  // namespace kovrel

@@ -1,25 +1,13 @@
-#include <cerrno>
-
 #include <unistd.h>
 
 #include "app/standard_output.h"
+#include "fileio/write_all_posix.h"
 
 namespace kovrel {
 
 int WriteStandardOutput(void* /*context*/, const char* data,
                         std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, size);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
+  return sys::WriteAll(STDOUT_FILENO, data, size);
 }
 
 }  // namespace kovrel

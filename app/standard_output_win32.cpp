@@ -7,10 +7,8 @@
 #include "app/standard_output.h"
 
 namespace kovrel {
-namespace {
 
-// The errno value that names the failure in the message main prints.
-int ErrnoFromLastError(DWORD error) {
+int ErrnoFromWriteError(unsigned long error) {
   switch (error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -19,13 +17,12 @@ int ErrnoFromLastError(DWORD error) {
       return EBADF;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:  // the reader is gone, as under wine
       return EPIPE;
     default:
       return EIO;
   }
 }
-
-}  // namespace
 
 int WriteStandardOutput(void* /*context*/, const char* data,
                         std::size_t size) {
@@ -39,7 +36,7 @@ int WriteStandardOutput(void* /*context*/, const char* data,
                                            : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!WriteFile(out, data, chunk, &written, nullptr)) {
-      return ErrnoFromLastError(GetLastError());
+      return ErrnoFromWriteError(GetLastError());
     }
     if (written == 0) {
       return EIO;  // would never finish

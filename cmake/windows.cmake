@@ -15,8 +15,8 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
 endif()
 
-# GoogleTest built for Windows from its sources (Debian: googletest), as the
-# targets find_package(GTest) would give.
+# GoogleTest built for Windows from its sources (Debian: googletest), which
+# name their targets GTest::gtest and GTest::gtest_main themselves.
 if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
   set(KOVREL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
       "GoogleTest sources to build for Windows")
@@ -24,8 +24,4 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${KOVREL_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest
                    EXCLUDE_FROM_ALL SYSTEM)
-  # GoogleTest names its targets GTest::gtest and GTest::gtest_main itself.
-  file(WRITE ${PROJECT_BINARY_DIR}/gtest-config/GTestConfig.cmake
-       "# The targets come from the GoogleTest sources built above.\n")
-  set(GTest_DIR ${PROJECT_BINARY_DIR}/gtest-config CACHE PATH "" FORCE)
 endif()

@@ -9,29 +9,43 @@ include(ExternalProject)
 
 set(tests_dir ${PROJECT_SOURCE_DIR}/tests)
 
-add_library(kovrel_test_support STATIC ${tests_dir}/test_files.cpp)
+add_library(kovrel_test_support STATIC ${tests_dir}/test_files.cpp
+            ${tests_dir}/code_page_scope.cpp ${tests_dir}/byte_diff.cpp)
 target_include_directories(kovrel_test_support PUBLIC ${tests_dir})
-target_link_libraries(kovrel_test_support PUBLIC GTest::gtest PRIVATE kovrel_warnings)
+target_link_libraries(kovrel_test_support PUBLIC GTest::gtest kovrel_codepage
+                      PRIVATE kovrel_warnings)
 
 # Unit tests run under a western system (code page 1252), where the file
 # system takes every byte of a name as a character of its own, whatever
 # ActiveCodePage a test sets; `locale` gives another.
+# kovrel_add_windows_test(name locale source... [LINK library...])
 function(kovrel_add_windows_test name locale)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE kovrel_driver kovrel_test_support
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" LINK)
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${arg_LINK} kovrel_test_support
                         GTest::gtest_main kovrel_warnings)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT LC_ALL=${locale})
 endfunction()
 
-foreach(test line_decoder_test file_object_test file_object_transfer_test
-        block_scan_test fast_lines_test
-        path_query_test)
-  kovrel_add_windows_test(${test} en_US.UTF-8 ${tests_dir}/${test}.cpp)
+kovrel_add_windows_test(lead_byte_test en_US.UTF-8 ${tests_dir}/lead_byte_test.cpp
+                        LINK kovrel_codepage)
+kovrel_add_windows_test(line_decoder_test en_US.UTF-8 ${tests_dir}/line_decoder_test.cpp
+                        LINK kovrel_convert)
+kovrel_add_windows_test(block_scan_test en_US.UTF-8 ${tests_dir}/block_scan_test.cpp
+                        LINK kovrel_convert kovrel_fileio)
+kovrel_add_windows_test(fast_lines_test en_US.UTF-8 ${tests_dir}/fast_lines_test.cpp
+                        LINK kovrel_convert kovrel_simd)
+foreach(test file_object_test file_object_transfer_test path_query_test)
+  kovrel_add_windows_test(${test} en_US.UTF-8 ${tests_dir}/${test}.cpp
+                          LINK kovrel_fileio)
 endforeach()
-kovrel_add_windows_test(code_page_test en_US.UTF-8 ${tests_dir}/code_page_win32_test.cpp)
+kovrel_add_windows_test(code_page_test en_US.UTF-8 ${tests_dir}/code_page_win32_test.cpp
+                        LINK kovrel_app)
 kovrel_add_windows_test(file_object_win32_test ja_JP.UTF-8
-                        ${tests_dir}/file_object_win32_test.cpp)
+                        ${tests_dir}/file_object_win32_test.cpp LINK kovrel_app)
+kovrel_add_windows_test(windows_fault_test en_US.UTF-8
+                        ${tests_dir}/windows_fault_test.cpp LINK kovrel_app)
 
 # The POSIX test harness and kovrel, for the program tests and the comparison.
 set(host_dir ${PROJECT_BINARY_DIR}/host)
@@ -50,20 +64,16 @@ set(windows_program_environment
   KOVREL_PROGRAM_UNDER_TEST=$<TARGET_FILE:kovrel>
   KOVREL_SINGLE_BYTE_LOCALE=en_US.UTF-8)
 
-# Closing descriptor 1 before wine starts does not give a Windows process
-# without standard output: wine's own files take that descriptor.
-set(posix_only "OutputFailure.ClosedStandardOutput*")
-
-# A Japanese system (code page 932): every program test holds as on POSIX.
-add_test(NAME windows_program_cp932 COMMAND ${host_dir}/tests/program_test
-  "--gtest_filter=-${posix_only}")
+# A test skips itself where a run lacks what it needs: under wine a closed
+# standard output (wine's own files take descriptor 1), and under code page
+# 1252 the conversion of the two-byte codes.
+# A Japanese system (code page 932): the program tests hold as on POSIX.
+add_test(NAME windows_program_cp932 COMMAND ${host_dir}/tests/program_test)
 set_tests_properties(windows_program_cp932 PROPERTIES ENVIRONMENT
   "${windows_program_environment};KOVREL_CHILD_LOCALE=ja_JP.UTF-8")
 
-# A western system (code page 1252): all but the tests that expect the JIS
-# codes converted.
-add_test(NAME windows_program_cp1252 COMMAND ${host_dir}/tests/program_test
-  "--gtest_filter=-${posix_only}:*/FoldedEncodedSubject:*/KanjiModeCarriesOver:SampleMail.*")
+# A western system (code page 1252).
+add_test(NAME windows_program_cp1252 COMMAND ${host_dir}/tests/program_test)
 set_tests_properties(windows_program_cp1252 PROPERTIES ENVIRONMENT
   "${windows_program_environment};KOVREL_CHILD_LOCALE=en_US.UTF-8")
 

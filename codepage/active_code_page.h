@@ -1,3 +1,6 @@
+// codepage/ is the base of the program: the code page that convert/ and
+// fileio/ share. It includes nothing of the project.
+//
 // The process-wide code page that both the converter and the file layer read.
 #pragma once
 

@@ -1,3 +1,6 @@
+// convert/ turns the bytes of a line into Shift_JIS, without allocation or
+// files. It may include codepage/ and simd/, never fileio/ or app/.
+//
 // Turns one zero-terminated line of a mail into Shift_JIS in two passes:
 // first MIME "B" encoded words in ISO-2022-JP are decoded, then the
 // ISO-2022-JP text is converted. Neither pass allocates or lengthens the

@@ -25,9 +25,10 @@ DWORD AccessFromFlags(std::uint32_t flags) {
 
 // Returns false when the flag word names no share mode at all.
 bool ShareModeFromFlags(std::uint32_t flags, DWORD& shareMode) {
-  const bool none = (flags & 0x0010) != 0;
-  const bool read = (flags & 0x0020) != 0;
-  const bool readWrite = (flags & 0x0040) != 0;
+  const bool none = (flags & ShareNone) != 0;
+  const bool read = (flags & ShareRead) != 0;
+  const bool readWrite = (flags & ShareReadWrite) != 0;
+  // ShareWrite is the bits of ShareNone and ShareRead together.
   if (none && read && !readWrite) {
     shareMode = FILE_SHARE_WRITE;
   } else if (none) {
@@ -66,6 +67,27 @@ bool BuildParentName(const char* name, char* out, std::size_t capacity) {
   out[2] = kPathSeparator;
   std::memcpy(out + 3, name, length + 1);
   return true;
+}
+
+// Only a disk file has a size to load. On Windows a device (NUL, COM1) or
+// a pipe would otherwise load as an empty file; on POSIX GetFileSize
+// already refuses whatever is not a regular file.
+bool HasSizeToLoad(HANDLE file) {
+#if defined(_WIN32)
+  return GetFileType(file) == FILE_TYPE_DISK;
+#else
+  (void)file;
+  return true;
+#endif
+}
+
+// True when a read after the image delivers nothing. Data there means the
+// file is not the size it claimed (a procfs file reports 0, or the file grew
+// since the size was taken): loading only part of it would pass for success.
+bool AtEndOfData(HANDLE file) {
+  unsigned char probe[16];
+  DWORD got = 0;
+  return ReadFile(file, probe, sizeof probe, &got, nullptr) && got == 0;
 }
 
 }  // namespace
@@ -130,6 +152,10 @@ int FileObject::Open(const char* name, std::uint32_t flags) {
   }
 
   inMemory_ = 1;
+  if (!HasSizeToLoad(handle_)) {
+    Close();
+    return 0;
+  }
   // A file of 4 GiB or more cannot be held with a 32-bit size; refusing it
   // is better than converting part of it.
   DWORD sizeHigh = 0;
@@ -147,6 +173,10 @@ int FileObject::Open(const char* name, std::uint32_t flags) {
       Close();
       return 0;
     }
+  }
+  if (!AtEndOfData(handle_)) {
+    Close();
+    return 0;
   }
   position_ = 0;
   return 1;

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fileio/write_all_posix.h"
+
 namespace kovrel::sys {
 namespace {
 
@@ -110,26 +112,13 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written,
     errno = EBADF;
     return 0;
   }
-  const auto* p = static_cast<const unsigned char*>(buffer);
-  DWORD done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(ToDescriptor(file), p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return 0;
-    }
-    if (n == 0) {
-      // Nothing taken for a request of bytes: report it instead of trying
-      // again for ever.
-      errno = EIO;
-      return 0;
-    }
-    done += static_cast<DWORD>(n);
+  const int error = WriteAll(ToDescriptor(file), buffer, count);
+  if (error != 0) {
+    errno = error;
+    return 0;
   }
   if (written != nullptr) {
-    *written = done;
+    *written = count;
   }
   return 1;
 }
@@ -155,39 +144,31 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
       errno = EINVAL;
       return INVALID_SET_FILE_POINTER;
   }
-  if (distanceHigh == nullptr) {
-    // Without a high part the result must fit in 32 bits: check first so
-    // that a failed call leaves the offset where it was.
-    std::int64_t base = 0;
-    if (whence == SEEK_CUR) {
-      base = ::lseek(ToDescriptor(file), 0, SEEK_CUR);
-    } else if (whence == SEEK_END) {
-      struct stat info;
-      base = ::fstat(ToDescriptor(file), &info) == 0 ? info.st_size : -1;
-    }
-    if (base < 0) {
-      return INVALID_SET_FILE_POINTER;
-    }
-    const std::int64_t target = base + distance;
-    if (target < 0 || target >= static_cast<std::int64_t>(0xFFFFFFFFu)) {
-      errno = EINVAL;
-      return INVALID_SET_FILE_POINTER;
-    }
-    const off_t moved =
-        ::lseek(ToDescriptor(file), static_cast<off_t>(target), SEEK_SET);
-    return moved < 0 ? INVALID_SET_FILE_POINTER : static_cast<DWORD>(moved);
-  }
-  const auto offset = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh))
-       << 32) |
-      static_cast<std::uint32_t>(distance));
-  const off_t moved =
-      ::lseek(ToDescriptor(file), static_cast<off_t>(offset), whence);
-  if (moved < 0) {
+  if (distanceHigh != nullptr) {
+    // FileObject never moves by a 64-bit distance.
+    errno = EINVAL;
     return INVALID_SET_FILE_POINTER;
   }
-  *distanceHigh = static_cast<LONG>(static_cast<std::uint64_t>(moved) >> 32);
-  return static_cast<DWORD>(static_cast<std::uint64_t>(moved) & 0xFFFFFFFFu);
+  // The result must fit in 32 bits: check first so that a failed call
+  // leaves the offset where it was.
+  std::int64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = ::lseek(ToDescriptor(file), 0, SEEK_CUR);
+  } else if (whence == SEEK_END) {
+    struct stat info;
+    base = ::fstat(ToDescriptor(file), &info) == 0 ? info.st_size : -1;
+  }
+  if (base < 0) {
+    return INVALID_SET_FILE_POINTER;
+  }
+  const std::int64_t target = base + distance;
+  if (target < 0 || target >= static_cast<std::int64_t>(0xFFFFFFFFu)) {
+    errno = EINVAL;
+    return INVALID_SET_FILE_POINTER;
+  }
+  const off_t moved =
+      ::lseek(ToDescriptor(file), static_cast<off_t>(target), SEEK_SET);
+  return moved < 0 ? INVALID_SET_FILE_POINTER : static_cast<DWORD>(moved);
 }
 
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {

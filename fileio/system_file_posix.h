@@ -43,8 +43,8 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* got,
 // Writes until `count` bytes are out or an error.
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written,
                void* overlapped);
-// Moves the offset; fails when the new offset is negative or, without a
-// high part, does not fit in 32 bits.
+// Moves the offset; fails when the new offset is negative or does not fit
+// in 32 bits. There is no high part: `distanceHigh` must be null.
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
                      DWORD method);
 // Size of a regular file; fails for anything else (pipes, devices).

@@ -5,12 +5,13 @@
 // any read or write beyond them.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "byte_diff.h"
+#include "code_page_scope.h"
 #include "codepage/active_code_page.h"
 #include "convert/line_decoder.h"
 #include "fileio/file_object.h"
@@ -19,6 +20,8 @@
 
 namespace kovrel {
 namespace {
+
+using test::Show;
 
 constexpr unsigned char kEsc = 0x1B;
 
@@ -105,16 +108,6 @@ std::string ReferenceConvert(const std::string& line, std::int32_t& mode) {
   return out;
 }
 
-std::string Show(const std::string& bytes) {
-  std::string shown;
-  for (const unsigned char c : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X ", c);
-    shown += hex;
-  }
-  return shown;
-}
-
 // --- Calls on exact-size blocks --------------------------------------------
 
 // Decoded text may hold zero bytes, so the whole output is compared; the
@@ -186,9 +179,8 @@ class Lines {
 
 // Under code page 932 and another, starting in either set.
 void ExpectConvertsLikeReference(const std::string& line) {
-  const std::uint32_t saved = ActiveCodePage;
   for (const std::uint32_t codePage : {932u, 0u}) {
-    ActiveCodePage = codePage;
+    const test::CodePageScope scope(codePage);
     for (const std::int32_t start : {0, 1}) {
       std::int32_t mode = start;
       std::int32_t expectedMode = start;
@@ -199,7 +191,6 @@ void ExpectConvertsLikeReference(const std::string& line) {
       EXPECT_EQ(mode, expectedMode) << "input " << Show(line);
     }
   }
-  ActiveCodePage = saved;
 }
 
 TEST(BlockScan, ConvertJisLineFindsAnEscapeAtEveryOffset) {

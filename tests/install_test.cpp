@@ -1,5 +1,6 @@
-// `cmake --install` into a scratch prefix: exactly the program and its
-// manual page land there, and the installed program works.
+// `cmake --install` into a scratch prefix: exactly the program, its manual
+// page and Debian's copyright and changelog land there, and the installed
+// program works.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,7 @@ std::vector<std::string> FilesUnder(const std::string& root) {
   return files;
 }
 
-TEST(Install, ProgramAndManualPageUnderThePrefix) {
+TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
   ScratchDir prefix;
   const test::RunResult install =
       RunProgram(KOVREL_CMAKE, {"--install", KOVREL_BUILD_DIR, "--config",
@@ -37,9 +38,22 @@ TEST(Install, ProgramAndManualPageUnderThePrefix) {
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
   EXPECT_EQ(FilesUnder(prefix.path()),
-            (std::vector<std::string>{"bin/kovrel", "share/man/man1/kovrel.1"}));
+            (std::vector<std::string>{"bin/kovrel",
+                                      "share/doc/kovrel/changelog.gz",
+                                      "share/doc/kovrel/copyright",
+                                      "share/man/man1/kovrel.1"}));
   EXPECT_EQ(test::ReadWholeFile(prefix.path() + "/share/man/man1/kovrel.1"),
             test::ReadWholeFile(KOVREL_MAN_PAGE));
+  EXPECT_EQ(test::ReadWholeFile(prefix.path() + "/share/doc/kovrel/copyright"),
+            test::ReadWholeFile(KOVREL_DOC_DIR "/copyright"));
+
+  // gzip -9n: best compression, and no file name or time stamp in the
+  // header, so that the package's bytes do not depend on when it was built.
+  const std::string changelog = prefix.path() + "/share/doc/kovrel/changelog.gz";
+  const std::string header = test::ReadWholeFile(changelog).substr(0, 9);
+  EXPECT_EQ(header, std::string("\x1f\x8b\x08\0\0\0\0\0\x02", 9));
+  const test::RunResult unzipped = RunProgram(KOVREL_GZIP, {"-dc", changelog});
+  EXPECT_EQ(unzipped.out, test::ReadWholeFile(KOVREL_DOC_DIR "/changelog"));
 
   const std::string program = prefix.path() + "/bin/kovrel";
   const test::RunResult usage = RunProgram(program, {});

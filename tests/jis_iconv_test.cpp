@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codepage/active_code_page.h"
+#include "code_page_scope.h"
 #include "convert/line_decoder.h"
 #include "iconv_oracle.h"
 
@@ -13,8 +13,7 @@ namespace kovrel {
 namespace {
 
 TEST(JisAgainstIconv, EveryMappedCodeConvertsAlike) {
-  const std::uint32_t saved = ActiveCodePage;
-  ActiveCodePage = 932;
+  const test::CodePageScope scope(932);
   int compared = 0;
   for (int h = 0x21; h <= 0x7E; ++h) {
     for (int l = 0x21; l <= 0x7E; ++l) {
@@ -31,7 +30,6 @@ TEST(JisAgainstIconv, EveryMappedCodeConvertsAlike) {
       ++compared;
     }
   }
-  ActiveCodePage = saved;
   // JIS X 0208 assigns 6879 codes; iconv must have known most of them for
   // the comparison to mean anything.
   EXPECT_GT(compared, 6000);

@@ -3,26 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "codepage/active_code_page.h"
+#include "code_page_scope.h"
 #include "convert/line_decoder.h"
 
 namespace kovrel {
 namespace {
 
+using test::CodePageScope;
+
 const std::string kEsc = "\x1b";
 const std::string kToKanji = kEsc + "$B";
 const std::string kToAscii = kEsc + "(B";
-
-class CodePageScope {
- public:
-  explicit CodePageScope(std::uint32_t codePage) : saved_(ActiveCodePage) {
-    ActiveCodePage = codePage;
-  }
-  ~CodePageScope() { ActiveCodePage = saved_; }
-
- private:
-  std::uint32_t saved_;
-};
 
 std::string Decode(const std::string& line) {
   // The output may never be longer than the input; the guard bytes after it

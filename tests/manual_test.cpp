@@ -1,6 +1,8 @@
-// The manual page passes both formatters' checks, and its text rendering
-// for Windows is plain ASCII with CR LF line ends.
+// The manual page passes both formatters' checks, in both of its forms; its
+// text rendering for Windows is plain ASCII with CR LF line ends and holds
+// the Windows examples, the man page the POSIX ones.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +24,72 @@ void ExpectNoComplaint(const std::string& tool,
   EXPECT_EQ(result.status, 0);
 }
 
+// The man page, and the copy of it that the Windows manual is rendered from.
+std::vector<std::string> Pages() {
+  std::vector<std::string> pages = {KOVREL_MAN_PAGE};
+  if (!std::string(KOVREL_WINDOWS_MAN_PAGE).empty()) {
+    pages.push_back(KOVREL_WINDOWS_MAN_PAGE);
+  }
+  return pages;
+}
+
 TEST(ManualPage, MandocLintWarnsOfNothing) {
-  ExpectNoComplaint(KOVREL_MANDOC,
-                    {"-T", "lint", "-W", "warning", KOVREL_MAN_PAGE});
+  for (const std::string& page : Pages()) {
+    SCOPED_TRACE(page);
+    ExpectNoComplaint(KOVREL_MANDOC, {"-T", "lint", "-W", "all", page});
+  }
 }
 
 TEST(ManualPage, GroffWarnsOfNothing) {
-  ExpectNoComplaint(KOVREL_GROFF, {"-ww", "-z", "-man", KOVREL_MAN_PAGE});
+  for (const std::string& page : Pages()) {
+    SCOPED_TRACE(page);
+    ExpectNoComplaint(KOVREL_GROFF, {"-ww", "-z", "-man", page});
+  }
+}
+
+// Lines of the examples that belong to one system only.
+const std::vector<std::string> kPosixOnly = {
+    "if [ $? -ne 0 ]; then",
+    "iconv -f CP932 -t UTF-8",
+    "pipefail",
+    "iconv(1)",
+};
+const std::vector<std::string> kWindowsOnly = {
+    "kovrel mail.txt > out.txt",
+    "kovrel \"C:\\Users\\yamakawa\\My Mail\\mail.txt\" > out.txt",
+    "if errorlevel 1 echo failed",
+    "echo %ERRORLEVEL%",
+    "notepad out.txt",
+};
+
+void ExpectExamplesOf(const std::string& text,
+                      const std::vector<std::string>& present,
+                      const std::vector<std::string>& absent) {
+  for (const std::string& line : present) {
+    EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line;
+  }
+  for (const std::string& line : absent) {
+    EXPECT_EQ(text.find(line), std::string::npos) << "out of place: " << line;
+  }
+}
+
+TEST(ManualPage, ShowsThePosixExamples) {
+  if (std::string(KOVREL_MANDOC).empty()) {
+    GTEST_SKIP() << "mandoc not installed";
+  }
+  const test::RunResult rendered =
+      RunProgram(KOVREL_MANDOC, {"-T", "ascii", "-O", "width=100", KOVREL_MAN_PAGE});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  // Bold comes as overstrike ("X<BS>X"): keep the letters.
+  std::string text;
+  for (char c : rendered.out) {
+    if (c == '\b') {
+      text.pop_back();
+    } else {
+      text += c;
+    }
+  }
+  ExpectExamplesOf(text, kPosixOnly, kWindowsOnly);
 }
 
 TEST(ManualText, PlainAsciiWithCrLfLineEnds) {
@@ -54,6 +115,14 @@ TEST(ManualText, PlainAsciiWithCrLfLineEnds) {
       ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int{c} << " at " << i;
     }
   }
+}
+
+TEST(ManualText, ShowsTheWindowsExamples) {
+  if (std::string(KOVREL_MANUAL_TEXT).empty()) {
+    GTEST_SKIP() << "no renderer, no text manual";
+  }
+  ExpectExamplesOf(test::ReadWholeFile(KOVREL_MANUAL_TEXT), kWindowsOnly,
+                   kPosixOnly);
 }
 
 }  // namespace

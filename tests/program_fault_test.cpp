@@ -2,6 +2,7 @@
 // not files, names at the path limit, huge and degenerate contents. Each
 // must give a clear error or an exact result, and never hang.
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "byte_diff.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -20,22 +22,8 @@ namespace {
 using test::RunKovrel;
 using test::RunOptions;
 using test::RunResult;
+using test::SameBytes;
 using test::ScratchDir;
-
-// Compares large outputs without printing megabytes on a mismatch.
-::testing::AssertionResult SameBytes(const std::string& actual,
-                                     const std::string& expected) {
-  std::size_t i = 0;
-  while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) {
-    ++i;
-  }
-  if (i == actual.size() && i == expected.size()) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "sizes " << actual.size() << " and " << expected.size()
-         << ", first difference at byte " << i;
-}
 
 // The program's output for a file of one line without line breaks: cut
 // every 4095 bytes, each piece ended by CR LF.
@@ -80,6 +68,18 @@ TEST(NotAFile, PipesAndDevicesGiveTheOpenErrorWithoutWaiting) {
     ExpectOpenError(RunKovrel({name}, quick), name);
   }
   ::close(writer);
+}
+
+TEST(BrokenPipe, DefaultSigpipeEndsTheProgramSilently) {
+  // As every filter in a pipeline: `kovrel big.txt | head` must not print
+  // an error when head has read enough.
+  ScratchDir dir;
+  const std::string path = dir.Write("in.txt", "some text\n");
+  RunOptions options;
+  options.stdoutTarget = test::StdoutTarget::kBrokenPipe;
+  const RunResult result = RunKovrel({path}, options);
+  EXPECT_EQ(result.signal, SIGPIPE);
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(HugeFile, ExactlyFourGiBIsRefusedNotTakenForEmpty) {

@@ -104,6 +104,7 @@ struct ConversionCase {
   const char* name;
   std::string input;
   std::string output;
+  bool convertsTwoByteCodes = false;  // the output needs code page 932
 };
 
 void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
@@ -111,6 +112,9 @@ void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
 class Conversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Conversion, PrintsExactBytes) {
+  if (GetParam().convertsTwoByteCodes && test::RunsUnderSingleByteCodePage()) {
+    GTEST_SKIP() << "kovrel runs under a single-byte code page";
+  }
   const test::RunResult result = ConvertBytes(GetParam().input);
   EXPECT_EQ(result.out, GetParam().output);
   EXPECT_EQ(result.status, 0);
@@ -153,10 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"FoldedEncodedSubject",
                        "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n"
                        " =?iso-2022-jp?b?GyRCMCIbKEI=?=\nTo: x\n",
-                       "Subject: \x88\x9f\x88\xa0\r\nTo: x\r\n"},
+                       "Subject: \x88\x9f\x88\xa0\r\nTo: x\r\n", true},
         ConversionCase{"KanjiModeCarriesOver",
                        kToKanji + "0!\n0!" + kToAscii + "a\n",
-                       "\x88\x9f\r\n\x88\x9f" "a\r\n"},
+                       "\x88\x9f\r\n\x88\x9f" "a\r\n", true},
         ConversionCase{"DecodedLineFeedBecomesCrLf",
                        "=?ISO-2022-JP?B?YQpi?=\n", "a\r\nb\r\n"},
         ConversionCase{"DecodedZeroEndsTheLine",
@@ -210,31 +214,95 @@ TEST(OutputFailure, DiskFullIsReportedWithStatusOne) {
 }
 
 TEST(OutputFailure, ClosedStandardOutputIsReportedWithStatusOne) {
+  if (test::RunsThroughLauncher()) {
+    GTEST_SKIP() << "the launcher's own files take the closed descriptor";
+  }
   ExpectLostOutputReported(test::StdoutTarget::kClosed);
 }
 
-TEST(SampleMail, MatchesIconvAndJoinsTheSubject) {
-  const std::string mail =
-      test::ReadWholeFile(KOVREL_EXAMPLES_DIR "/sample-mail.txt");
+TEST(OpenError, DevicesHaveNoSizeToLoad) {
+  // kovrel.exe runs through a launcher and gets the Windows device names.
+  const bool windows = std::getenv("KOVREL_LAUNCHER") != nullptr;
+  const std::vector<std::string> devices =
+      windows ? std::vector<std::string>{"NUL", "COM1"}
+              : std::vector<std::string>{"/dev/null"};
+  RunOptions quick;
+  quick.timeoutSeconds = 20;  // a serial line read to its end would wait
+  for (const std::string& device : devices) {
+    const test::RunResult result = RunKovrel({device}, quick);
+    EXPECT_EQ(result.out, "file open error:" + device);
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+TEST(OutputFailure, BrokenPipeIsNamedWhenSigpipeIsIgnored) {
+  // Under wine the reader's end comes back as ERROR_PIPE_NOT_CONNECTED.
+  ScratchDir dir;
+  const std::string path = dir.Write("in.txt", "some text\n");
+  RunOptions options;
+  options.stdoutTarget = test::StdoutTarget::kBrokenPipe;
+  options.ignoreSigpipe = true;
+  const test::RunResult result = RunKovrel({path}, options);
+  EXPECT_EQ(result.status, 1);
+  std::string line = result.err;
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
+    line.erase(line.size() - 2, 1);  // the Windows stream's line end
+  }
+  EXPECT_EQ(line, "kovrel: cannot write to standard output: Broken pipe\n");
+}
+
+// The sample mail as its reader sees it: the output read as code page 932,
+// the subject joined, the body line by line.
+const char kSampleMailShown[] =
+    "From: yamakawa@example.org\r\n"
+    "To: reading-circle@example.org\r\n"
+    "Subject: 週末の読書会について（場所の変更）\r\n"
+    "Date: Sat, 19 Dec 2026 10:00:00 +0900\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
+    "Content-Transfer-Encoding: 7bit\r\n"
+    "\r\n"
+    "皆さん、こんにちは。\r\n"
+    "\r\n"
+    "今週土曜日の読書会は、駅前の図書館ではなく\r\n"
+    "公民館の二階、第三会議室で開きます。\r\n"
+    "時間は午後二時からで、変わりません。\r\n"
+    "\r\n"
+    "課題の本は「風の歌」の第一章から第三章までです。\r\n"
+    "お茶とお菓子を用意しておきます。\r\n"
+    "追伸：①会場の鍵は㈱髙橋商店で借ります。②第Ⅲ会議室の前に集合です。\r\n"
+    "\r\n"
+    "山川\r\n";
+
+TEST(SampleMail, ReadsAsCodePage932) {
+  if (test::RunsUnderSingleByteCodePage()) {
+    GTEST_SKIP() << "kovrel runs under a single-byte code page";
+  }
   const test::RunResult result = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
   ASSERT_EQ(result.status, 0);
+  std::string shown;
+  ASSERT_TRUE(test::Iconv("CP932", "UTF-8", result.out, shown));
+  EXPECT_EQ(shown, kSampleMailShown);
+}
 
-  std::string subject;
-  ASSERT_TRUE(test::Iconv("UTF-8", "SHIFT_JIS",
-                          "Subject: 週末の読書会について（場所の変更）\r\n",
-                          subject));
-  EXPECT_NE(result.out.find("\r\n" + subject + "Date: "), std::string::npos);
-
-  // The body carries no encoded words: it must equal iconv's conversion.
-  const std::size_t bodyStart = mail.find("\n\n") + 2;
-  std::string body;
-  ASSERT_TRUE(test::Iconv("ISO-2022-JP", "SHIFT_JIS", mail.substr(bodyStart), body));
-  std::string bodyCrLf;
-  for (char c : body) {
-    bodyCrLf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+// iconv reads both of Windows' codes for 髙 alike, so its line is checked by
+// bytes as well: the NEC row 13 codes of ①, ㈱ and Ⅲ, and 髙 at its
+// NEC-selected code 0xEEE0, where JIS row 92 lands.
+TEST(SampleMail, WindowsCharactersAsNecCodes) {
+  if (test::RunsUnderSingleByteCodePage()) {
+    GTEST_SKIP() << "kovrel runs under a single-byte code page";
   }
-  const std::size_t outBody = result.out.find("\r\n\r\n") + 4;
-  EXPECT_EQ(result.out.substr(outBody), bodyCrLf);
+  const test::RunResult result = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
+  ASSERT_EQ(result.status, 0);
+  const struct {
+    const char* shown;
+    std::string code;
+  } characters[] = {
+      {"①", "\x87\x40"}, {"㈱", "\x87\x8a"}, {"髙", "\xee\xe0"}, {"Ⅲ", "\x87\x56"}};
+  for (const auto& character : characters) {
+    EXPECT_NE(result.out.find(character.code), std::string::npos)
+        << character.shown;
+  }
 }
 
 }  // namespace

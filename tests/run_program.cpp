@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -55,6 +56,18 @@ std::vector<std::string> ProgramCommand() {
     case StdoutTarget::kClosed:
       ::close(STDOUT_FILENO);
       break;
+    case StdoutTarget::kBrokenPipe: {
+      int ends[2];
+      if (::pipe(ends) == 0) {
+        ::close(ends[0]);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[1]);
+      }
+      break;
+    }
+  }
+  if (options.ignoreSigpipe) {
+    ::signal(SIGPIPE, SIG_IGN);
   }
   ::close(STDIN_FILENO);
   if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) {
@@ -114,6 +127,7 @@ RunResult RunCommand(const std::vector<std::string>& command,
   const int waitStatus =
       WaitWithTimeout(child, options.timeoutSeconds, result.timedOut);
   result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  result.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
   if (options.stdoutTarget == StdoutTarget::kCapture) {
     result.out = ReadWholeFile(out);
   }
@@ -132,6 +146,17 @@ RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options) {
   return RunCommand({program}, arguments, options);
+}
+
+bool RunsThroughLauncher() {
+  return FromEnvironment("KOVREL_LAUNCHER", nullptr) != nullptr;
+}
+
+bool RunsUnderSingleByteCodePage() {
+  const char* singleByte = FromEnvironment("KOVREL_SINGLE_BYTE_LOCALE", nullptr);
+  const char* child = FromEnvironment("KOVREL_CHILD_LOCALE", nullptr);
+  return singleByte != nullptr && child != nullptr &&
+         std::strcmp(singleByte, child) == 0;
 }
 
 }  // namespace kovrel::test

@@ -7,12 +7,14 @@
 
 namespace kovrel::test {
 
-enum class StdoutTarget { kCapture, kDevFull, kClosed };
+// kBrokenPipe: a pipe whose reading end is already closed.
+enum class StdoutTarget { kCapture, kDevFull, kClosed, kBrokenPipe };
 
 struct RunOptions {
   std::string workingDir;               // empty: the test's own
   std::vector<std::string> environment;  // "NAME=value" set in the child
   StdoutTarget stdoutTarget = StdoutTarget::kCapture;
+  bool ignoreSigpipe = false;  // the child starts with SIGPIPE ignored
   int timeoutSeconds = 60;  // then the child is killed: a hang fails the test
 };
 
@@ -20,6 +22,7 @@ struct RunResult {
   std::string out;  // exact bytes on standard output
   std::string err;  // exact bytes on standard error
   int status = -1;  // exit status, or -1 when it did not exit normally
+  int signal = 0;   // the signal that ended it, or 0
   bool timedOut = false;
 };
 
@@ -30,5 +33,14 @@ RunResult RunKovrel(const std::vector<std::string>& arguments,
 RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options = {});
+
+// Whether kovrel is started through a launcher (KOVREL_LAUNCHER: kovrel.exe
+// under wine), whose own files take a descriptor the test closes.
+bool RunsThroughLauncher();
+
+// Whether kovrel runs under a single-byte code page, where no two-byte code
+// is converted: its locale (KOVREL_CHILD_LOCALE) is the one the test run
+// names for such a code page (KOVREL_SINGLE_BYTE_LOCALE).
+bool RunsUnderSingleByteCodePage();
 
 }  // namespace kovrel::test

@@ -1,0 +1,7 @@
+#include "app/convert_file.h"
+#include "convert/line_decoder.h"
+#include "fileio/file_object.h"
+#include "codepage/active_code_page.h"
+#include "simd/simd.h"
+#include "fuzz/fuzz_support.h"
+#include "app/../bench/corpus.h"

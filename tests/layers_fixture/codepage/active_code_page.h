@@ -1,0 +1,5 @@
+#pragma once
+#include <cstddef>
+#include "codepage/active_code_page.h"
+#include "simd/simd.h"
+#include "fileio/file_object.h"
