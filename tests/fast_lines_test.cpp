@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "codepage/active_code_page.h"
+#include "byte_diff.h"
+#include "code_page_scope.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "simd/simd.h"
@@ -22,19 +23,9 @@ namespace {
 // A capacity that stands for room enough for every line of the input.
 constexpr std::size_t kAmple = ~std::size_t{0};
 
-// Printable ASCII as it is, every other byte as \xHH, in quotes.
+// The bytes as hex, in quotes.
 std::string Quote(const std::string& bytes) {
-  std::string shown = "\"";
-  for (const unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      shown += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      shown += hex;
-    }
-  }
-  return shown + "\"";
+  return "\"" + test::Show(bytes) + "\"";
 }
 
 struct Outcome {
@@ -121,14 +112,7 @@ bool Same(const Outcome& a, const Outcome& b) {
 
 class FastLinesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = ActiveCodePage;
-    ActiveCodePage = 932;
-  }
-  void TearDown() override {
-    ActiveCodePage = saved_;
-    SelectFastLinesKernel();
-  }
+  void TearDown() override { SelectFastLinesKernel(); }
 
   // Plain against the line functions, then every kernel, pinned in turn,
   // against plain; returns plain's outcome.
@@ -159,7 +143,7 @@ class FastLinesTest : public ::testing::Test {
   }
 
  private:
-  std::uint32_t saved_ = 0;
+  test::CodePageScope codePage_{932};
 };
 
 // --- Which lines are taken ---------------------------------------------------
