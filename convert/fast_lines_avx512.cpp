@@ -101,6 +101,15 @@ __m512i Trails(__m512i b, Mask oddFirst) {
   return _mm512_mask_blend_epi8(oddFirst, afterEven, afterOdd);
 }
 
+// The bytes of `text2` (two-byte text) that start a pair. A carry from the
+// start of each run at an even offset clears it; a run whose second byte
+// opens the block (`pairCarry`) starts at an odd one.
+Mask Firsts(Mask text2, Mask pairCarry) {
+  const Mask runStarts = text2 & ~((text2 << 1) | pairCarry);
+  const Mask evenRuns = text2 & ~(text2 + (runStarts & kEvenBytes));
+  return (evenRuns & kEvenBytes) | (text2 & ~evenRuns & ~kEvenBytes);
+}
+
 // Bit deposit and extract on 64 bits, in two halves on a 32-bit system.
 Mask Deposit(Mask bits, Mask where) {
 #if defined(__x86_64__)
@@ -164,7 +173,8 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
   for (;;) {
     std::size_t at = done.consumed;
     unsigned char* q = out + done.written;
-    std::int32_t mode = doneMode;
+    // All ones in the two-byte set: the set never decides a branch.
+    Mask mode = doneMode == kTwoByteSet ? ~Mask{0} : Mask{0};
     Mask escapeCarry = 0;  // bytes 0 and 1 of the block ending an escape
     Mask pairCarry = 0;    // bit 0: byte 0 is the second byte of a pair
     Mask oddCarry = 0;     // bit 0: the byte before the block is odd
@@ -185,16 +195,12 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
       const Mask toOne =
           esc & Avx512::Equal(b1, '(') & (final2 | Avx512::Equal(b2, 'J'));
       const Mask starts = toTwo | toOne;
-      const Mask inTwo =
-          mode == kTwoByteSet ? ~PrefixXor(starts) : PrefixXor(starts);
+      const Mask inTwo = PrefixXor(starts) ^ mode;
       const Mask escapes = esc | esc << 1 | esc << 2 | escapeCarry;
       const Mask text2 = inTwo & ~escapes & ~lf;
-      // A carry from the start of each run at an even offset clears it;
-      // a run whose second byte opens the block starts at an odd one.
-      const Mask runStarts = text2 & ~((text2 << 1) | pairCarry);
-      const Mask evenRuns = text2 & ~(text2 + (runStarts & kEvenBytes));
-      const Mask firsts =
-          (evenRuns & kEvenBytes) | (text2 & ~evenRuns & ~kEvenBytes);
+      // Worked out for both values of the carry, so that only a select
+      // waits for the block before.
+      const Mask firsts = pairCarry != 0 ? Firsts(text2, 1) : Firsts(text2, 0);
       const Mask seconds = text2 & ~firsts;
       const Mask lineStarts = lf << 1 | Mask{at == done.consumed};
       const std::size_t firstLength =
@@ -226,15 +232,9 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
         done.written = static_cast<std::size_t>(blockOut - out) +
                        static_cast<std::size_t>(__builtin_popcountll(kept & through) +
                                                 __builtin_popcountll(lf));
-        if ((starts & through) != 0) {
-          doneMode = ((inTwo >> last) & 1) != 0 ? kTwoByteSet : kOneByteSet;
-        } else {
-          doneMode = mode;
-        }
+        doneMode = ((inTwo >> last) & 1) != 0 ? kTwoByteSet : kOneByteSet;
       }
-      if (starts != 0) {
-        mode = (inTwo >> 63) != 0 ? kTwoByteSet : kOneByteSet;
-      }
+      mode = Mask{0} - (inTwo >> 63);
       escapeCarry = (((esc >> 62) | (esc >> 63)) & 1) | ((esc >> 63) << 1);
       pairCarry = firsts >> 63;
       oddCarry = odd >> 63;
