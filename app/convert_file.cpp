@@ -1,8 +1,12 @@
 #include "app/convert_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
+#include "codepage/active_code_page.h"
+#include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 
 namespace kovrel {
@@ -12,36 +16,114 @@ constexpr std::uint32_t kLineCapacity = 4096;
 constexpr char kSubject[] = "Subject: ";
 constexpr std::size_t kSubjectLength = sizeof(kSubject) - 1;
 
-}  // namespace
+static_assert(kImageSlack >= kFastLinesReadSlack,
+              "the kernels read past the end of the image");
 
-int ConvertFile(FileObject& file, TextOutput& out) {
-  char line[kLineCapacity];
-  char work[kLineCapacity];
-  std::int32_t kanjiMode = 0;
-  bool subjectMode = false;
-  while (out.Error() == 0) {
-    const std::uint32_t n = file.ReadLine(line, kLineCapacity);
-    if (n <= 1 && file.IsAtEnd()) {
-      break;
+// Output room that any line the kernels take fits in; with less free, the
+// buffer is flushed first.
+constexpr std::size_t kStretchRoom =
+    kFastLinesMaxLine + 2 + kFastLinesWriteSlack;
+static_assert(kStretchRoom <= TextOutput::kCapacity);
+
+// Seek moves by a signed 32-bit offset; one stretch stays below that.
+constexpr std::size_t kMaxStretchInput = std::size_t{1} << 30;
+
+class LineLoop {
+ public:
+  LineLoop(FileObject& file, TextOutput& out) : file_(file), out_(out) {}
+
+  // One turn of the loop: reads, unfolds, decodes, converts and writes a
+  // line. False, with nothing written, at the end of the file.
+  bool ConvertLine() {
+    const std::uint32_t n = file_.ReadLine(line_, kLineCapacity);
+    if (n <= 1 && file_.IsAtEnd()) {
+      return false;
     }
     // ReadLine counts the terminator; 0 comes with an empty line.
     std::size_t length = n > 0 ? n - 1 : 0;
-    if (std::strncmp(line, kSubject, kSubjectLength) == 0) {
-      subjectMode = true;
-    } else if (subjectMode) {
-      if (line[0] == ' ' || line[0] == '\t') {
-        std::memmove(line, line + 1, length);  // terminator too
+    if (std::strncmp(line_, kSubject, kSubjectLength) == 0) {
+      subjectMode_ = true;
+    } else if (subjectMode_) {
+      if (line_[0] == ' ' || line_[0] == '\t') {
+        std::memmove(line_, line_ + 1, length);  // terminator too
         --length;
       } else {
-        out.WriteLineBreak();
-        subjectMode = false;
+        out_.WriteLineBreak();
+        subjectMode_ = false;
       }
     }
-    length = DecodeEncodedWordsOfLength(line, length, work);
-    out.Write(line, ConvertJisLineOfLength(work, length, line, kanjiMode));
-    if (!subjectMode) {
-      out.WriteLineBreak();
+    length = DecodeEncodedWordsOfLength(line_, length, work_);
+    out_.Write(line_, ConvertJisLineOfLength(work_, length, line_, kanjiMode_));
+    if (!subjectMode_) {
+      out_.WriteLineBreak();
     }
+    return true;
+  }
+
+  // Lets `kernel` take the whole lines it can from the memory image at the
+  // current position straight into the output buffer, and moves past them.
+  void ConvertFastLines(FastLinesKernel kernel) {
+    const MemoryImageView image = file_.MemoryImage();
+    if (image.data == nullptr || image.position >= image.size) {
+      return;
+    }
+    std::size_t size = image.size - image.position;
+    if (size > kMaxStretchInput) {
+      size = kMaxStretchInput;
+    }
+    const std::span<unsigned char> room = out_.Reserve(kStretchRoom);
+    if (room.empty()) {
+      return;  // a write has failed
+    }
+    const FastLinesResult done = kernel(image.data + image.position, size,
+                                        room.data(), room.size(), kanjiMode_);
+    out_.Commit(done.written);
+    file_.Seek(static_cast<std::int32_t>(done.consumed), 1);
+  }
+
+  bool SubjectMode() const { return subjectMode_; }
+
+  ConvertState State() const {
+    return {kanjiMode_, subjectMode_, file_.GetPosition()};
+  }
+
+ private:
+  FileObject& file_;
+  TextOutput& out_;
+  std::int32_t kanjiMode_ = 0;
+  bool subjectMode_ = false;
+  char line_[kLineCapacity];
+  char work_[kLineCapacity];
+};
+
+}  // namespace
+
+int ConvertFile(FileObject& file, TextOutput& out, ConvertState* end) {
+  LineLoop loop(file, out);
+  // The kernels convert pairs as code page 932 does and nothing else.
+  const bool fast = ActiveCodePage == 932;
+  const FastLinesKernel kernel = ActiveFastLinesKernel();
+  while (out.Error() == 0) {
+    // A header being joined is left to the line loop.
+    if (fast && !loop.SubjectMode()) {
+      loop.ConvertFastLines(kernel);
+    }
+    if (!loop.ConvertLine()) {
+      break;
+    }
+  }
+  if (end != nullptr) {
+    *end = loop.State();
+  }
+  return 0;
+}
+
+int ConvertFileByLines(FileObject& file, TextOutput& out, ConvertState* end) {
+  LineLoop loop(file, out);
+  while (out.Error() == 0 && loop.ConvertLine()) {
+  }
+  if (end != nullptr) {
+    *end = loop.State();
   }
   return 0;
 }

@@ -39,6 +39,7 @@ int Run(int argc, char** argv, kovrel::TextOutput& out) {
 
 int main(int argc, char** argv) {
   kovrel::FixActiveCodePage();
+  kovrel::WidenStandardOutputPipe();
   static kovrel::TextOutput out(kovrel::WriteStandardOutput, nullptr);
   const int status = Run(argc, argv, out);
   if (!out.Flush()) {

@@ -8,6 +8,11 @@ namespace kovrel {
 // A TextOutput::Sink; the context is unused.
 int WriteStandardOutput(void* context, const char* data, std::size_t size);
 
+// When standard output is a pipe smaller than 1 MiB, asks the system to
+// make it that large, so that kovrel and the reader take turns less often.
+// A refusal, or an output that is no pipe, leaves everything as it was.
+void WidenStandardOutputPipe();
+
 #if defined(_WIN32)
 // The errno value that names a failed write's GetLastError code in the
 // message main prints.

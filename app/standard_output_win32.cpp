@@ -47,4 +47,6 @@ int WriteStandardOutput(void* /*context*/, const char* data,
   return 0;
 }
 
+void WidenStandardOutputPipe() {}  // the system sizes its pipes itself
+
 }  // namespace kovrel

@@ -1,7 +1,8 @@
 // Throughput of the three passes every line goes through, on typical lines
-// of a saved Japanese mail.
+// of a saved Japanese mail, and of the fused pass with each kernel.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "bench/corpus.h"
 #include "codepage/active_code_page.h"
+#include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "fileio/file_object.h"
 
@@ -113,6 +115,84 @@ void BM_ConvertJisLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertJisLine)->Unit(benchmark::kMicrosecond);
 
+// Lines of the text corpus, about `size` bytes.
+std::string Text(std::size_t size) {
+  kovrel::bench::Random random;
+  std::string text;
+  while (text.size() < size) {
+    kovrel::bench::AppendTextLine(random, text);
+  }
+  return text;
+}
+
+// The fused pass as the driver calls it: from each line on, the kernel
+// takes what it can; a line it declines is stepped over (the line loop's
+// work, not counted here beyond finding its end). The output goes to a
+// buffer of 256 KiB, emptied when full as a write would empty it.
+void BM_FusedPass(benchmark::State& state, kovrel::FastLinesKernel kernel,
+                  const std::string* corpus) {
+  kovrel::ActiveCodePage = 932;
+  std::vector<unsigned char> in(corpus->size() + kovrel::kFastLinesReadSlack);
+  std::memcpy(in.data(), corpus->data(), corpus->size());
+  const std::size_t size = corpus->size();
+  std::vector<unsigned char> out(256 << 10);
+  std::size_t taken = 0;
+  for (auto _ : state) {
+    std::int32_t kanjiMode = 0;
+    std::size_t position = 0;
+    std::size_t used = 0;
+    taken = 0;
+    while (position < size) {
+      if (out.size() - used < 8192) {
+        benchmark::DoNotOptimize(out.data());
+        used = 0;
+      }
+      const kovrel::FastLinesResult r =
+          kernel(in.data() + position, size - position, out.data() + used,
+                 out.size() - used, kanjiMode);
+      position += r.consumed;
+      used += r.written;
+      taken += r.consumed;
+      // Stopped by a line, not for room: the line loop takes it.
+      if (out.size() - used >= kovrel::kFastLinesMaxLine + 2 +
+                                     kovrel::kFastLinesWriteSlack) {
+        const void* lf = std::memchr(in.data() + position, '\n', size - position);
+        position = lf != nullptr
+                       ? static_cast<std::size_t>(
+                             static_cast<const unsigned char*>(lf) - in.data()) + 1
+                       : size;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+  char label[64];
+  std::snprintf(label, sizeof label, "%.1f%% taken",
+                100.0 * static_cast<double>(taken) / static_cast<double>(size));
+  state.SetLabel(label);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // A few MiB of each corpus: past the caches, as a long file would be.
+  static const std::string text = Text(4u << 20);
+  static const std::string mailbox = Mailbox(4u << 20);
+  for (const kovrel::FastLinesKernelInfo& info :
+       kovrel::AvailableFastLinesKernels()) {
+    for (const auto& [name, corpus] :
+         {std::pair{"text", &text}, std::pair{"mailbox", &mailbox}}) {
+      benchmark::RegisterBenchmark(
+          ("BM_FusedPass/" + std::string(info.name) + "/" + name).c_str(),
+          BM_FusedPass, info.kernel, corpus)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

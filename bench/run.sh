@@ -1,16 +1,20 @@
 #!/bin/sh
 # Times kovrel against cat (the cost of copying the file), iconv and nkf on
-# two generated corpora, prints the ratios and peak memory, then runs the
-# micro-benchmarks of the line passes.
-#   run.sh KOVREL MAKE_CORPUS MICRO_BENCH WORKDIR
-# BENCH_RUNS (default 20) sets the timed runs of each command.
+# two generated corpora, and against cat on the sample mail (the start-up
+# cost), prints the ratios next to their targets with peak memory, then
+# runs the micro-benchmarks of the line passes and the fused pass.
+#   run.sh KOVREL MAKE_CORPUS MICRO_BENCH WORKDIR SAMPLE_MAIL
+# BENCH_RUNS (default 20) sets the timed runs of each command on a corpus,
+# BENCH_STARTUP_RUNS (default 300) those on the sample mail.
 set -eu
 
 kovrel=$1
 make_corpus=$2
 micro_bench=$3
 work=$4
+sample=$5
 runs=${BENCH_RUNS:-20}
+startup_runs=${BENCH_STARTUP_RUNS:-300}
 
 missing=""
 for tool in hyperfine iconv nkf /usr/bin/time; do
@@ -73,9 +77,22 @@ for corpus in text mailbox; do
 done
 
 echo
-echo "== ratios (median wall time; targets: <= 2, >= 10, > 1, <= 16)"
+echo "== start-up: the sample mail, $sample"
+startup_csv=$work/startup.csv
+hyperfine -N --output=pipe --warmup 20 --runs "$startup_runs" \
+  --export-csv "$startup_csv" \
+  -n kovrel "$kovrel $sample" \
+  -n cat "cat $sample"
+startup=$(awk -F, 'NR > 1 { median[$1] = $4 }
+  END { printf "%.2f (%.0f us against %.0f us)", median["kovrel"] / median["cat"],
+        median["kovrel"] * 1e6, median["cat"] * 1e6 }' "$startup_csv")
+
+echo
+echo "== ratios (median wall time)"
 printf "%-8s %10s %12s %10s %14s\n" corpus kovrel/cat iconv/kovrel nkf/kovrel "peak-size MiB"
 cat "$summary"
+printf "%-8s %10s %12s %10s %14s\n" target "<= 1.5" ">= 3" "well > 1" "<= 16"
+echo "sample mail, kovrel/cat: $startup (target: <= 1)"
 
 echo
 echo "== micro-benchmarks"

@@ -32,10 +32,17 @@ kovrel_add_windows_test(lead_byte_test en_US.UTF-8 ${tests_dir}/lead_byte_test.c
                         LINK kovrel_codepage)
 kovrel_add_windows_test(line_decoder_test en_US.UTF-8 ${tests_dir}/line_decoder_test.cpp
                         LINK kovrel_convert)
-foreach(test file_object_test file_object_transfer_test path_query_test)
+kovrel_add_windows_test(block_scan_test en_US.UTF-8 ${tests_dir}/block_scan_test.cpp
+                        LINK kovrel_convert kovrel_fileio)
+kovrel_add_windows_test(fast_lines_test en_US.UTF-8 ${tests_dir}/fast_lines_test.cpp
+                        LINK kovrel_convert kovrel_simd)
+foreach(test file_object_test file_object_transfer_test path_query_test
+        memory_image_test)
   kovrel_add_windows_test(${test} en_US.UTF-8 ${tests_dir}/${test}.cpp
                           LINK kovrel_fileio)
 endforeach()
+kovrel_add_windows_test(convert_file_test en_US.UTF-8
+                        ${tests_dir}/convert_file_test.cpp LINK kovrel_app kovrel_convert)
 kovrel_add_windows_test(code_page_test en_US.UTF-8 ${tests_dir}/code_page_win32_test.cpp
                         LINK kovrel_app)
 kovrel_add_windows_test(file_object_win32_test ja_JP.UTF-8

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || \
-    (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include "simd/simd.h"
+#if defined(KOVREL_SIMD_SSE2)
 #include <emmintrin.h>
-#define KOVREL_JIS_SSE2 1
 #endif
 
 #include "codepage/active_code_page.h"
@@ -82,7 +81,7 @@ class EscFinder {
     const auto left = static_cast<std::size_t>(end_ - p);
     std::uint64_t mask = 0;
     std::size_t i = 0;
-#if defined(KOVREL_JIS_SSE2)
+#if defined(KOVREL_SIMD_SSE2)
     const __m128i esc = _mm_set1_epi8(static_cast<char>(kEsc));
     for (; i < kWindow && left - i >= 16; i += 16) {
       const __m128i block =
@@ -144,7 +143,7 @@ unsigned char* ConvertPairs(const unsigned char* p, std::size_t count,
 // through the tables.
 unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
                           const unsigned char* end, unsigned char* q) {
-#if defined(KOVREL_JIS_SSE2)
+#if defined(KOVREL_SIMD_SSE2)
   constexpr std::size_t kBlock = 16;
   while (count > 0 && static_cast<std::size_t>(end - p) >= kBlock) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -220,7 +219,7 @@ std::size_t ConvertJisLineOfLength(const char* in, std::size_t length,
   while (p < end) {
     const unsigned char* const esc = escapes.Next(p);
     const auto run = static_cast<std::size_t>(esc - p);
-    if (mode != 1 || !toShiftJis) {
+    if (mode != kTwoByteSet || !toShiftJis) {
       // Outside code page 932 the two-byte set is copied as well; only the
       // odd byte at the end of the line below differs.
       q = CopyRun(p, run, end, q);
@@ -228,7 +227,7 @@ std::size_t ConvertJisLineOfLength(const char* in, std::size_t length,
       q = ConvertRun(p, run & ~std::size_t{1}, end, q);
     }
     p = esc;
-    if (mode == 1 && run % 2 == 1) {
+    if (mode == kTwoByteSet && run % 2 == 1) {
       if (esc == end) {
         // A lone first byte at the end of the line has no partner: copied
         // above under other code pages, left out under 932.
@@ -250,10 +249,10 @@ std::size_t ConvertJisLineOfLength(const char* in, std::size_t length,
     if (end - p < 3) {
       *q++ = *p++;
     } else if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
-      mode = 1;
+      mode = kTwoByteSet;
       p += 3;
     } else if (p[1] == '(' && (p[2] == 'J' || p[2] == 'B')) {
-      mode = 0;
+      mode = kOneByteSet;
       p += 3;
     } else {
       *q++ = *p++;

@@ -12,6 +12,10 @@
 
 namespace kovrel {
 
+// The values of KanjiMode: the set in force, carried from line to line.
+inline constexpr std::int32_t kOneByteSet = 0;  // ASCII / JIS X 0201 Roman
+inline constexpr std::int32_t kTwoByteSet = 1;  // JIS X 0208
+
 // Replaces every "=?ISO-2022-JP?B?...?=" word in `in` by the bytes its
 // base64 text stands for and writes the zero-terminated result to `out`.
 void DecodeEncodedWords(const char* in, char* out);
@@ -28,8 +32,8 @@ std::size_t DecodeEncodedWordsOfLength(const char* in, std::size_t length,
 int DecodeBase64Group(const char* in, unsigned char* out);
 
 // Converts ISO-2022-JP text to Shift_JIS, dropping the escapes that switch
-// between the one-byte and the two-byte set. `kanjiMode` (0 one-byte,
-// 1 two-byte) carries the set in force from one line to the next. `out`
+// between the one-byte and the two-byte set. `kanjiMode` (kOneByteSet or
+// kTwoByteSet) carries the set in force from one line to the next. `out`
 // is a buffer of its own: blocks stored past the end of a run would
 // overwrite input not yet read.
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode);

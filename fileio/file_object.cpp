@@ -5,6 +5,7 @@
 
 #include "codepage/active_code_page.h"
 #include "fileio/line_scan.h"
+#include "fileio/memory_image.h"
 #include "fileio/system_file.h"
 
 namespace kovrel {
@@ -166,7 +167,7 @@ int FileObject::Open(const char* name, std::uint32_t flags) {
   }
   size_ = size;
   if (size_ != 0) {
-    image_ = static_cast<unsigned char*>(std::malloc(size_));
+    image_ = AllocateMemoryImage(size_);
     DWORD got = 0;
     if (image_ == nullptr || !ReadFile(handle_, image_, size_, &got, nullptr) ||
         got < size_) {
@@ -228,12 +229,19 @@ void FileObject::Close() {
   }
   std::free(path_);
   path_ = nullptr;
-  std::free(image_);
+  FreeMemoryImage(image_);
   image_ = nullptr;
   textFlag_ = 0;
   inMemory_ = 0;
   position_ = 0;
   size_ = 0;
+}
+
+MemoryImageView FileObject::MemoryImage() const {
+  if (!inMemory_ || image_ == nullptr) {
+    return {nullptr, 0, 0};
+  }
+  return {image_, size_, position_};
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // text writing with CR LF line ends and queries on its path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kovrel {
@@ -21,6 +22,18 @@ inline constexpr std::uint32_t OpenCreate = 0x1000;
 inline constexpr std::uint32_t OpenKeepExisting = 0x2000;
 inline constexpr std::uint32_t OpenText = 0x4000;
 inline constexpr std::uint32_t OpenInMemory = 0x10000000;
+
+// The memory image is followed by this many zero bytes, which may be read
+// (by code that loads whole blocks) but are never part of the file.
+inline constexpr std::size_t kImageSlack = 64;
+
+// The memory image as it stands: `size` bytes at `data`, then kImageSlack
+// readable bytes; `position` is where the next read starts.
+struct MemoryImageView {
+  const unsigned char* data;
+  std::uint32_t size;
+  std::uint32_t position;
+};
 
 class FileObject {
  public:
@@ -71,6 +84,13 @@ class FileObject {
   virtual std::uint32_t WriteText(const char* text);
   // Releases the handle, the path and the memory image.
   virtual void Close();
+
+  // For code that reads the image directly and then moves on with Seek
+  // from the current position; not virtual, so the table of operations
+  // stays as it is. The data lasts until Close or Open, the position in the
+  // view until the next read or Seek. {null, 0, 0} outside memory mode and
+  // for an empty file.
+  MemoryImageView MemoryImage() const;
 
  private:
   std::uint32_t textFlag_ = 0;

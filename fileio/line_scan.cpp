@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || \
-    (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include "simd/simd.h"
+#if defined(KOVREL_SIMD_SSE2)
 #include <emmintrin.h>
-#define KOVREL_LINE_SCAN_SSE2 1
 #endif
 
 namespace kovrel {
@@ -66,7 +65,7 @@ std::uint32_t CopyToLineEndByWords(const unsigned char* p,
 
 std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
                             char* out) {
-#if defined(KOVREL_LINE_SCAN_SSE2)
+#if defined(KOVREL_SIMD_SSE2)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i zero = _mm_setzero_si128();

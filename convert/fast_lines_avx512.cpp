@@ -1,0 +1,269 @@
+// The fused pass, 64 bytes at a time with AVX-512 (F, BW, VBMI2; with BMI2
+// and PCLMUL, which such CPUs have). Only this file is compiled with those
+// flags; its kernel runs only where the CPU reports them.
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/fast_lines_kernels.h"
+#include "convert/fast_lines_vector.h"
+#include "simd/simd.h"
+
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VBMI2__) && \
+    defined(__BMI2__)
+#include <immintrin.h>
+
+namespace kovrel {
+namespace {
+
+struct Avx512 {
+  using Block = __m512i;
+  static constexpr std::size_t kWidth = 64;
+
+  static Block Load(const unsigned char* p) { return _mm512_loadu_si512(p); }
+  static void Store(unsigned char* q, Block b) { _mm512_storeu_si512(q, b); }
+  static std::uint64_t Equal(Block b, unsigned char c) {
+    return _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(static_cast<char>(c)));
+  }
+  static std::uint64_t OutsideJis(Block b) {
+    // Bytes 0x21..0x7E are those that 0x21 below are less than 0x5E.
+    return _mm512_cmpge_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8(0x21)),
+                                  _mm512_set1_epi8(0x5E));
+  }
+  static Block Select(bool first, Block a, Block b) {
+    return _mm512_mask_mov_epi8(b, first ? ~__mmask64{0} : __mmask64{0}, a);
+  }
+  // lead = (first - 0x21) / 2 + 0x81, 0x40 more above 0x9F; trail = second
+  // + 0x7E after an even first byte, else second + 0x1F, one more above 0x5F.
+  static Block ConvertPairs(Block b) {
+    const Block first = _mm512_and_si512(b, _mm512_set1_epi16(0x00FF));
+    const Block second = _mm512_srli_epi16(b, 8);
+    Block lead = _mm512_add_epi16(
+        _mm512_srli_epi16(_mm512_sub_epi16(first, _mm512_set1_epi16(0x21)), 1),
+        _mm512_set1_epi16(0x81));
+    lead = _mm512_mask_add_epi16(
+        lead, _mm512_cmpgt_epi16_mask(lead, _mm512_set1_epi16(0x9F)), lead,
+        _mm512_set1_epi16(0x40));
+    const __mmask32 odd = _mm512_test_epi16_mask(first, _mm512_set1_epi16(1));
+    Block trailOdd = _mm512_add_epi16(second, _mm512_set1_epi16(0x1F));
+    trailOdd = _mm512_mask_add_epi16(
+        trailOdd, _mm512_cmpgt_epi16_mask(second, _mm512_set1_epi16(0x5F)),
+        trailOdd, _mm512_set1_epi16(1));
+    const Block trailEven = _mm512_add_epi16(second, _mm512_set1_epi16(0x7E));
+    const Block trail = _mm512_mask_blend_epi16(odd, trailEven, trailOdd);
+    return _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8));
+  }
+};
+
+using Pass = FusedPass<Avx512>;
+using Mask = std::uint64_t;
+
+constexpr Mask kEvenBytes = 0x5555555555555555ull;
+
+// Bit i: the XOR of bits 0..i.
+Mask PrefixXor(Mask x) {
+#if defined(__x86_64__)
+  // A carry-less product with all ones is that XOR in one step.
+  const __m128i product = _mm_clmulepi64_si128(
+      _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<Mask>(_mm_cvtsi128_si64(product));
+#else
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+#endif
+}
+
+// Every byte of `b` converted as the first byte of a pair.
+__m512i Leads(__m512i b) {
+  const __m512i half = _mm512_and_si512(
+      _mm512_srli_epi16(_mm512_sub_epi8(b, _mm512_set1_epi8(0x21)), 1),
+      _mm512_set1_epi8(0x7F));
+  const __m512i lead =
+      _mm512_add_epi8(half, _mm512_set1_epi8(static_cast<char>(0x81)));
+  return _mm512_mask_add_epi8(
+      lead,
+      _mm512_cmpgt_epu8_mask(lead, _mm512_set1_epi8(static_cast<char>(0x9F))),
+      lead, _mm512_set1_epi8(0x40));
+}
+
+// Every byte of `b` converted as the second byte of a pair whose first
+// byte is odd where `oddFirst` has its bit, even elsewhere.
+__m512i Trails(__m512i b, Mask oddFirst) {
+  const __m512i afterEven = _mm512_add_epi8(b, _mm512_set1_epi8(0x7E));
+  __m512i afterOdd = _mm512_add_epi8(b, _mm512_set1_epi8(0x1F));
+  afterOdd = _mm512_mask_add_epi8(
+      afterOdd, _mm512_cmpgt_epu8_mask(b, _mm512_set1_epi8(0x5F)), afterOdd,
+      _mm512_set1_epi8(1));
+  return _mm512_mask_blend_epi8(oddFirst, afterEven, afterOdd);
+}
+
+// The bytes of `text2` (two-byte text) that start a pair. A carry from the
+// start of each run at an even offset clears it; a run whose second byte
+// opens the block (`pairCarry`) starts at an odd one.
+Mask Firsts(Mask text2, Mask pairCarry) {
+  const Mask runStarts = text2 & ~((text2 << 1) | pairCarry);
+  const Mask evenRuns = text2 & ~(text2 + (runStarts & kEvenBytes));
+  return (evenRuns & kEvenBytes) | (text2 & ~evenRuns & ~kEvenBytes);
+}
+
+// Bit deposit and extract on 64 bits, in two halves on a 32-bit system.
+Mask Deposit(Mask bits, Mask where) {
+#if defined(__x86_64__)
+  return _pdep_u64(bits, where);
+#else
+  const auto low = static_cast<std::uint32_t>(where);
+  const auto high = static_cast<std::uint32_t>(where >> 32);
+  return Mask{_pdep_u32(static_cast<std::uint32_t>(bits >> __builtin_popcount(low)),
+                        high)}
+             << 32 |
+         _pdep_u32(static_cast<std::uint32_t>(bits), low);
+#endif
+}
+
+Mask Extract(Mask bits, Mask where) {
+#if defined(__x86_64__)
+  return _pext_u64(bits, where);
+#else
+  const auto low = static_cast<std::uint32_t>(where);
+  return Mask{_pext_u32(static_cast<std::uint32_t>(bits >> 32),
+                        static_cast<std::uint32_t>(where >> 32))}
+             << __builtin_popcount(low) |
+         _pext_u32(static_cast<std::uint32_t>(bits), low);
+#endif
+}
+
+// Stores the `kept` bytes of `v` (at most 32 of them) at `q` with a CR
+// before each of their LFs (`lf`, a subset of `kept`); returns the end.
+unsigned char* StoreWithCr(__m512i v, Mask kept, Mask lf, unsigned char* q) {
+  constexpr Mask kOddSlots = ~kEvenBytes;
+  const __m512i squeezed = _mm512_maskz_compress_epi8(kept, v);
+  const auto count = static_cast<unsigned>(__builtin_popcountll(kept));
+  // Each kept byte j has slots 2j (its CR, if it is an LF) and 2j + 1 (the
+  // byte); the slots in use, in order, give where the bytes go.
+  const Mask used = Deposit(Extract(lf, kept), kEvenBytes) |
+                    Deposit(Pass::Below(count), kOddSlots);
+  const Mask bytes = Extract(kOddSlots, used);
+  Avx512::Store(q, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), bytes,
+                                           squeezed));
+  return q + count + __builtin_popcountll(lf);
+}
+
+// Walks the input 64 bytes at a time whatever the lines, so that the next
+// block's address never waits for this one's text, and nothing branches on
+// the text but the rare cases: which set each byte is in comes from a
+// prefix XOR of the escapes, which bytes start a pair from a carry through
+// each two-byte run, the escapes go in a compress and each LF gets its CR
+// in an expand. What is carried into the next block: the set, the bytes of
+// an escape cut by the block's end, and a pair cut by it. Each block ends
+// with the lines that end in it taken. A block with anything else in it
+// (a line to decline, escapes that do not alternate between the sets, a
+// line that starts with "Sub"), the end of the input and the end of the
+// room go line by line through the block loop, which decides exactly.
+FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
+                                   unsigned char* out, std::size_t capacity,
+                                   std::int32_t& kanjiMode) {
+  // Room for the longest line and the stores of a block past its output.
+  constexpr std::size_t kRoom = kFastLinesMaxLine + 2 + kFastLinesWriteSlack + 128;
+  FastLinesResult done{0, 0};  // the lines taken so far
+  std::int32_t doneMode = kanjiMode;
+  for (;;) {
+    std::size_t at = done.consumed;
+    unsigned char* q = out + done.written;
+    // All ones in the two-byte set: the set never decides a branch.
+    Mask mode = doneMode == kTwoByteSet ? ~Mask{0} : Mask{0};
+    Mask escapeCarry = 0;  // bytes 0 and 1 of the block ending an escape
+    Mask pairCarry = 0;    // bit 0: byte 0 is the second byte of a pair
+    Mask oddCarry = 0;     // bit 0: the byte before the block is odd
+    std::size_t resume = size;  // where the block walk may start again
+    while (size - at > 64) {
+      if (capacity - static_cast<std::size_t>(q - out) < kRoom) {
+        break;
+      }
+      const unsigned char* const p = in + at;
+      const __m512i b = Avx512::Load(p);
+      const __m512i b1 = Avx512::Load(p + 1);
+      const __m512i b2 = Avx512::Load(p + 2);
+      const Mask lf = Avx512::Equal(b, '\n');
+      const Mask esc = Avx512::Equal(b, 0x1B);
+      const Mask final2 = Avx512::Equal(b2, 'B');
+      const Mask toTwo =
+          esc & Avx512::Equal(b1, '$') & (final2 | Avx512::Equal(b2, '@'));
+      const Mask toOne =
+          esc & Avx512::Equal(b1, '(') & (final2 | Avx512::Equal(b2, 'J'));
+      const Mask starts = toTwo | toOne;
+      const Mask inTwo = PrefixXor(starts) ^ mode;
+      const Mask escapes = esc | esc << 1 | esc << 2 | escapeCarry;
+      const Mask text2 = inTwo & ~escapes & ~lf;
+      // Worked out for both values of the carry, so that only a select
+      // waits for the block before.
+      const Mask firsts = pairCarry != 0 ? Firsts(text2, 1) : Firsts(text2, 0);
+      const Mask seconds = text2 & ~firsts;
+      const Mask lineStarts = lf << 1 | Mask{at == done.consumed};
+      const std::size_t firstLength =
+          at + (lf != 0 ? Pass::FirstBit(lf) : 64) - done.consumed;
+      const Mask refused =
+          Avx512::Equal(b, '\r') | Avx512::Equal(b, 0) |
+          (Avx512::Equal(b, '=') & Avx512::Equal(b1, '?')) |
+          (esc & ~starts) | (toTwo & ~inTwo) | (toOne & inTwo) |
+          ((firsts << 1) & ~text2) | (pairCarry & ~text2) |
+          (Avx512::OutsideJis(b) & text2) |
+          (lineStarts & Avx512::Equal(b, 'S') & Avx512::Equal(b1, 'u') &
+           Avx512::Equal(b2, 'b'));
+      if (refused != 0 || firstLength >= kFastLinesMaxLine) {
+        resume = at + 64;
+        break;
+      }
+      const Mask odd = _mm512_test_epi8_mask(b, _mm512_set1_epi8(1));
+      __m512i v = _mm512_mask_mov_epi8(b, firsts, Leads(b));
+      v = _mm512_mask_mov_epi8(v, seconds, Trails(b, odd << 1 | oddCarry));
+      const Mask kept = ~escapes;
+      unsigned char* const blockOut = q;
+      constexpr Mask kLow = 0xFFFFFFFFull;
+      q = StoreWithCr(v, kept & kLow, lf & kLow, q);
+      q = StoreWithCr(v, kept & ~kLow, lf & ~kLow, q);
+      if (lf != 0) {
+        const std::size_t last = 63 - static_cast<std::size_t>(__builtin_clzll(lf));
+        const Mask through = Pass::Below(last + 1);
+        done.consumed = at + last + 1;
+        done.written = static_cast<std::size_t>(blockOut - out) +
+                       static_cast<std::size_t>(__builtin_popcountll(kept & through) +
+                                                __builtin_popcountll(lf));
+        doneMode = ((inTwo >> last) & 1) != 0 ? kTwoByteSet : kOneByteSet;
+      }
+      mode = Mask{0} - (inTwo >> 63);
+      escapeCarry = (((esc >> 62) | (esc >> 63)) & 1) | ((esc >> 63) << 1);
+      pairCarry = firsts >> 63;
+      oddCarry = odd >> 63;
+      at += 64;
+    }
+    // Line by line from the last line taken, past the block that stopped
+    // the walk; then the walk again.
+    do {
+      if (done.consumed >= size ||
+          !Pass::TakeLine(in, size, out, capacity, done, doneMode)) {
+        kanjiMode = doneMode;
+        return done;
+      }
+    } while (done.consumed < resume);
+  }
+}
+
+constexpr FastLinesKernelInfo kAvx512{"avx512", &ConvertAvx512Lines};
+
+}  // namespace
+
+const FastLinesKernelInfo* Avx512FastLinesKernel() { return &kAvx512; }
+
+}  // namespace kovrel
+
+#else
+
+namespace kovrel {
+const FastLinesKernelInfo* Avx512FastLinesKernel() { return nullptr; }
+}  // namespace kovrel
+
+#endif

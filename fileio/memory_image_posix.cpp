@@ -1,0 +1,109 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "fileio/file_object.h"
+#include "fileio/memory_image.h"
+
+namespace kovrel {
+namespace {
+
+// A small record in front of the data says how the block was had, so that
+// it goes back the same way. Its size keeps the data 64-byte aligned in a
+// mapping.
+struct BlockHeader {
+  unsigned char* block;
+  std::size_t mappedLength;  // 0 for a heap block
+};
+constexpr std::size_t kHeaderSize = 64;
+static_assert(sizeof(BlockHeader) <= kHeaderSize);
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t RoundUp(std::size_t value, std::size_t unit) {
+  return (value + unit - 1) / unit * unit;
+}
+
+// An anonymous mapping of at least `total` bytes; once it spans a huge page
+// it starts and ends on huge page boundaries, so that loading the file
+// takes a few faults instead of one a page. Never the file itself: the
+// image must stay a snapshot, and a mapped file cut short while it is read
+// would kill the process.
+unsigned char* Map(std::size_t total, std::size_t& length) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  length = RoundUp(total, page);
+  std::size_t reserve = length;
+  if (length >= kHugePage) {
+    length = RoundUp(total, kHugePage);
+    reserve = length + kHugePage;  // room to pick an aligned start
+  }
+  void* const got = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (got == MAP_FAILED) {
+    return nullptr;
+  }
+  auto* start = static_cast<unsigned char*>(got);
+  if (reserve != length) {
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::size_t head = RoundUp(address, kHugePage) - address;
+    if (head != 0) {
+      ::munmap(start, head);
+    }
+    if (reserve - head != length) {
+      ::munmap(start + head + length, reserve - head - length);
+    }
+    start += head;
+#if defined(MADV_HUGEPAGE)
+    ::madvise(start, length, MADV_HUGEPAGE);  // advice only: a refusal is fine
+#endif
+  }
+  return start;
+}
+
+}  // namespace
+
+unsigned char* AllocateMemoryImage(std::uint32_t size) {
+  constexpr std::size_t kOverhead = kHeaderSize + kImageSlack;
+  if constexpr (sizeof(std::size_t) <= sizeof(std::uint32_t)) {
+    if (size > SIZE_MAX - kOverhead) {
+      return nullptr;
+    }
+  }
+  const std::size_t total = std::size_t{size} + kOverhead;
+  std::size_t mappedLength = 0;
+  unsigned char* block = Map(total, mappedLength);
+  if (block == nullptr) {
+    mappedLength = 0;
+    block = static_cast<unsigned char*>(std::malloc(total));
+    if (block == nullptr) {
+      return nullptr;
+    }
+  }
+  const BlockHeader header{block, mappedLength};
+  std::memcpy(block, &header, sizeof header);
+  unsigned char* const data = block + kHeaderSize;
+  // A fresh mapping is zero already; a heap block is not.
+  if (mappedLength == 0) {
+    std::memset(data + size, 0, kImageSlack);
+  }
+  return data;
+}
+
+void FreeMemoryImage(unsigned char* image) {
+  if (image == nullptr) {
+    return;
+  }
+  BlockHeader header;
+  std::memcpy(&header, image - kHeaderSize, sizeof header);
+  if (header.mappedLength != 0) {
+    ::munmap(header.block, header.mappedLength);
+  } else {
+    std::free(header.block);
+  }
+}
+
+}  // namespace kovrel

@@ -1,0 +1,28 @@
+// The one place that knows which vector instructions kovrel may use: the
+// compile-time test for SSE2 (every x86-64 CPU, and the 32-bit Windows
+// build, which is compiled for it) and the run-time test for the wider
+// sets, whose code is compiled into files of their own and run only where
+// the CPU and the system support them.
+#pragma once
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || \
+    defined(_M_IX86)
+#define KOVREL_SIMD_X86 1
+#endif
+
+#if defined(__SSE2__) || defined(_M_X64) || \
+    (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define KOVREL_SIMD_SSE2 1
+#endif
+
+namespace kovrel::simd {
+
+// AVX2, with the system saving the 256-bit registers.
+bool CpuHasAvx2();
+
+// AVX-512 F, BW and VBMI2 (byte compress and expand), with the system
+// saving the 512-bit and mask registers; and BMI2 and PCLMUL, which every
+// such CPU has and code for it may use.
+bool CpuHasAvx512Vbmi2();
+
+}  // namespace kovrel::simd

@@ -1,0 +1,282 @@
+// ConvertFile, which hands stretches of plain lines to a fused kernel,
+// against ConvertFileByLines, the line loop alone: the same output bytes
+// and the same final state, for every kernel this machine can run, on
+// files that sit on the edges of what the kernels take.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/convert_file.h"
+#include "app/text_output.h"
+#include "convert/fast_lines.h"
+#include "byte_diff.h"
+#include "code_page_scope.h"
+#include "fileio/file_object.h"
+#include "test_files.h"
+
+namespace kovrel {
+namespace {
+
+const std::string kToKanji = "\x1b$B";
+const std::string kToAscii = "\x1b(B";
+
+std::string Kanji(const std::string& pairs) { return kToKanji + pairs + kToAscii; }
+
+struct Converted {
+  std::string out;
+  ConvertState state;
+};
+
+int AppendToString(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return 0;
+}
+
+using Driver = int (*)(FileObject&, TextOutput&, ConvertState*);
+
+Converted Convert(const std::string& path, Driver driver) {
+  Converted result;
+  FileObject file;
+  EXPECT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | ShareRead), 1);
+  // On the heap: the buffer is large for a stack frame.
+  auto out = std::make_unique<TextOutput>(AppendToString, &result.out);
+  EXPECT_EQ(driver(file, *out, &result.state), 0);
+  EXPECT_TRUE(out->Flush());
+  return result;
+}
+
+class ConvertFileTest : public testing::Test {
+ protected:
+  ConvertFileTest() {
+    for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+      if (info.kernel == ActiveFastLinesKernel()) {
+        savedKernel_ = info.name;
+      }
+    }
+  }
+  ~ConvertFileTest() override {
+    if (!savedKernel_.empty()) {
+      PinFastLinesKernelForTesting(savedKernel_.c_str());
+    }
+  }
+
+  // Converts `bytes` with the line loop, then with ConvertFile under each
+  // kernel in turn, and expects the same from all.
+  void ExpectSameAsLineLoop(const std::string& name, const std::string& bytes) {
+    test::ScratchDir dir;
+    const std::string path = dir.Write("in.txt", bytes);
+    const Converted wanted = Convert(path, ConvertFileByLines);
+    for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+      ASSERT_TRUE(PinFastLinesKernelForTesting(info.name)) << info.name;
+      const Converted got = Convert(path, ConvertFile);
+      const std::string where = name + " with the " + info.name + " kernel";
+      EXPECT_TRUE(test::SameBytes(got.out, wanted.out)) << where;
+      EXPECT_EQ(got.state.kanjiMode, wanted.state.kanjiMode) << where;
+      EXPECT_EQ(got.state.subjectMode, wanted.state.subjectMode) << where;
+      EXPECT_EQ(got.state.position, wanted.state.position) << where;
+    }
+  }
+
+ private:
+  test::CodePageScope codePage_{932};
+  std::string savedKernel_;
+};
+
+struct NamedFile {
+  std::string name;
+  std::string bytes;
+};
+
+TEST_F(ConvertFileTest, DeclinedLinesAndWhatFollowsThem) {
+  const std::string subject = "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=";
+  const std::vector<NamedFile> files = {
+      // Line ends other than LF.
+      {"lone CR", "one\rtwo\r" + Kanji("$3$l") + "\rthree\nfour\n"},
+      {"CR LF", "one\r\ntwo\r\n" + Kanji("$3$l") + "\r\nthree\nfour\n"},
+      {"CR at the start and end of LF lines", "\rone\ntwo\r\nthree\n\r\n\n"},
+      {"NUL", std::string("ab\0cd\nef\n\0\ngh\n", 14)},
+      // Encoded words and lone halves of their opener.
+      {"encoded word outside a header",
+       "To: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=\nplain\n" + Kanji("$3") + "\n"},
+      {"opener halves", "a=?b\n=\n?\n=?\nx=\n?y\n?=\n=?=\nafter\n"},
+      // Headers: joined lines are the line loop's.
+      {"folded subject then plain lines",
+       subject + "\n =?ISO-2022-JP?B?GyRCN29MPiROQjMkLRsoQg==?=\n\tthird\n"
+                 "From: a\nplain\n" + Kanji("$3$l") + "\nlast\n"},
+      {"subject then empty line", "Subject: hi\n\nbody\nmore\n"},
+      {"two subjects in a row", "Subject: a\nSubject: b\n c\nx\n"},
+      {"file ends in a subject", "x\nSubject: a\n b"},
+      {"subject with CR LF", "Subject: a\r\n b\r\nc\nd\n"},
+      {"subject look-alikes", "subject: a\n b\nSubject:x\n c\nSubject \n d\n"},
+      {"subject after a split line", std::string(4095, 'a') + "Subject: x\n y\nz\n"},
+      // A two-byte run opened on a declined line goes on in taken ones.
+      {"kanji run from a CR LF line",
+       kToKanji + "$3$l\r\n$J$s\n$G$9\n" + kToAscii + "abc\nabc\n"},
+      {"kanji run from a subject", "Subject: " + kToKanji + "$3\nplain$3\n$l\n" +
+                                       kToAscii + "\nx\n"},
+      {"kanji run across empty lines", kToKanji + "\n\n$3\n\n" + kToAscii + "\n\n"},
+      {"kanji run into the last line", kToKanji + "\n$3$l\n$J"},
+      // Two-byte runs the kernels leave alone.
+      {"odd run before an escape", kToKanji + "$3$" + kToAscii + "abc\n$3\n"},
+      {"odd run at the line end", kToKanji + "$3$\n$3\n" + kToAscii + "\n"},
+      {"escape in second place", kToKanji + "$\x1b(B\nab\n"},
+      {"pair bytes out of range",
+       kToKanji + "$ $3\n\x7f!$3\n!\x80$3\n\xa1\xa1\n$3" + kToAscii + "\n"},
+      // Escapes: the four that switch are taken, all else declined.
+      {"all four switching escapes",
+       "\x1b$@$3\x1b(Jabc\x1b$B$l\x1b(B\nx\x1b(B\x1b(J\x1b$B\x1b$@\n"},
+      {"unknown and cut-off escapes",
+       "\x1b(Iabc\nok\n\x1b$A\nok\n\x1b\nok\n\x1b$\nok\nab\x1b(\nok\n" +
+           kToKanji + "\x1b\nok\n" + kToAscii + "\n"},
+      {"bytes a one-byte run copies", "\x80\xff\x7f\x01\t\x1a\x1b(B\xa4\xa2\n"},
+      // Where the file ends.
+      {"empty file", ""},
+      {"only LF", "\n"},
+      {"two LF", "\n\n"},
+      {"word then empty last line", "word\n\n"},
+      {"word then two empty lines", "word\n\n\n"},
+      {"no final LF", "abc\ndef"},
+      {"one line without LF", "abc"},
+      {"kanji without LF", kToKanji + "$3$l"},
+  };
+  for (const NamedFile& file : files) {
+    ExpectSameAsLineLoop(file.name, file.bytes);
+  }
+}
+
+TEST_F(ConvertFileTest, LinesNearTheLengthLimits) {
+  for (const std::size_t length : {3998u, 3999u, 4000u, 4001u, 4094u, 4095u,
+                                   4096u, 4097u, 8190u, 8191u}) {
+    const std::string n = " of " + std::to_string(length) + " bytes";
+    const std::string plain(length, 'a');
+    std::string pairs;
+    while (pairs.size() < length) {
+      pairs += "$3";
+    }
+    pairs.resize(length);
+    const std::vector<NamedFile> files = {
+        {"plain line" + n, "x\n" + plain + "\nafter\nmore\n"},
+        {"plain last line" + n, "x\n" + plain + "\n"},
+        {"plain line without LF" + n, "x\n" + plain},
+        {"two-byte line" + n, kToKanji + "\n" + pairs + "\n$3\n" + kToAscii + "\n"},
+        {"two-byte line with escapes" + n,
+         "x\n" + Kanji(pairs) + "\nafter\n"},
+    };
+    for (const NamedFile& file : files) {
+      ExpectSameAsLineLoop(file.name, file.bytes);
+    }
+  }
+}
+
+TEST_F(ConvertFileTest, OutputBufferFillsAroundALineEnd) {
+  // A line of 62 bytes gives 64 output bytes: lines of it fill the output
+  // buffer exactly at a line end. The first line moves that point.
+  constexpr std::size_t kLines = 2 * TextOutput::kCapacity / 64 + 10;
+  for (const std::size_t first : {0u, 1u, 2u, 59u, 60u, 61u, 62u, 63u, 64u,
+                                  65u, 126u, 127u}) {
+    std::string bytes = std::string(first, 'f') + "\n";
+    for (std::size_t i = 0; i < kLines; ++i) {
+      bytes += std::string(61, static_cast<char>('a' + i % 26)) + "\n";
+    }
+    ExpectSameAsLineLoop("first line of " + std::to_string(first), bytes);
+  }
+  // Two-byte lines lose their escapes on the way.
+  std::string bytes;
+  for (std::size_t i = 0; bytes.size() < 3 * TextOutput::kCapacity; ++i) {
+    bytes += Kanji(std::string(54 + i % 9 * 2, '$')) + "\n";
+  }
+  ExpectSameAsLineLoop("two-byte lines", bytes);
+}
+
+// A mailbox of about `size` bytes, mostly lines the kernels take, with
+// every kind of line they decline mixed in.
+std::string GeneratedMail(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const auto below = [&random](std::uint32_t n) {
+    return static_cast<std::uint32_t>(random() % n);
+  };
+  const auto ascii = [&](std::size_t length) {
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i) {
+      s += static_cast<char>(0x20 + below(0x5F));
+    }
+    return s;
+  };
+  const auto pairs = [&](std::size_t count) {
+    std::string s;
+    for (std::size_t i = 0; i < 2 * count; ++i) {
+      s += static_cast<char>(0x21 + below(0x5E));
+    }
+    return s;
+  };
+  std::string mail;
+  while (mail.size() < size) {
+    mail += "From: sender@example.com\nTo: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=\n";
+    mail += "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=\n";
+    for (std::uint32_t i = below(3); i > 0; --i) {
+      mail += " =?ISO-2022-JP?B?GyRCN29MPiROQjMkLRsoQg==?=\n";
+    }
+    mail += "\n";
+    for (std::uint32_t lines = 20 + below(200); lines > 0; --lines) {
+      switch (below(40)) {
+        case 0:
+          mail += ascii(below(30)) + "\r\n";
+          break;
+        case 1:
+          mail += kToKanji + pairs(below(30)) + "\r";
+          break;
+        case 2:
+          mail += ascii(3990 + below(200)) + "\n";
+          break;
+        case 3:
+          mail += kToKanji + pairs(below(20)) + "\n" + pairs(below(20)) + "\n" +
+                  pairs(1) + kToAscii + "\n";
+          break;
+        case 4:
+          mail += kToKanji + pairs(below(10)) + "!" + kToAscii + "\n";
+          break;
+        case 5:
+          mail += ascii(below(20)) + "=?" + ascii(below(20)) + "\n";
+          break;
+        case 6:
+          mail += ascii(below(10)) + "\x1b(I" + ascii(below(10)) + "\n";
+          break;
+        case 7:
+          mail += "\n";
+          break;
+        default:
+          if (below(3) == 0) {
+            mail += ascii(below(120)) + "\n";
+          } else {
+            mail += ascii(below(20)) + Kanji(pairs(below(40))) +
+                    ascii(below(20)) + "\n";
+          }
+          break;
+      }
+    }
+  }
+  return mail;
+}
+
+TEST_F(ConvertFileTest, GeneratedMailbox) {
+  // Large enough that the image spans huge pages and the output buffer is
+  // flushed many times.
+  ExpectSameAsLineLoop("generated mailbox", GeneratedMail(3u << 20, 10));
+}
+
+TEST_F(ConvertFileTest, LineLoopAloneUnderOtherCodePages) {
+  // Outside code page 932 pairs pass unchanged, which the kernels do not do.
+  const std::string bytes = GeneratedMail(1u << 18, 11);
+  for (const std::uint32_t codePage : {0u, 936u}) {
+    const test::CodePageScope scope(codePage);
+    ExpectSameAsLineLoop("code page " + std::to_string(codePage), bytes);
+  }
+}
+
+}  // namespace
+}  // namespace kovrel
