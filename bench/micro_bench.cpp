@@ -85,7 +85,7 @@ void BM_DecodeEncodedWords(benchmark::State& state) {
   std::vector<char> out(kLineCapacity);
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      kovrel::DecodeEncodedWordsOfLength(line.data(), line.size(), out.data());
+      kovrel::DecodeEncodedWords({line.data(), line.size()}, out.data());
       benchmark::DoNotOptimize(out.data());
     }
   }
@@ -106,7 +106,7 @@ void BM_ConvertJisLine(benchmark::State& state) {
   std::int32_t kanjiMode = 0;
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      kovrel::ConvertJisLineOfLength(line.data(), line.size(), out.data(),
+      kovrel::ConvertJisLine({line.data(), line.size()}, out.data(),
                                      kanjiMode);
       benchmark::DoNotOptimize(out.data());
     }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "convert/line_decoder.h"
 
@@ -62,13 +63,12 @@ int DecodeBase64Group(const char* in, unsigned char* out) {
 }
 
 void DecodeEncodedWords(const char* in, char* out) {
-  DecodeEncodedWordsOfLength(in, std::strlen(in), out);
+  DecodeEncodedWords({in, std::strlen(in)}, out);
 }
 
-std::size_t DecodeEncodedWordsOfLength(const char* in, std::size_t length,
-                                       char* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in);
-  const unsigned char* const end = p + length;
+std::size_t DecodeEncodedWords(std::string_view in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const unsigned char* const end = p + in.size();
   auto* q = reinterpret_cast<unsigned char*>(out);
   // Set once a word decodes to a zero byte: only then does the line end
   // before the end of the output.

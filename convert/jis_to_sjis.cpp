@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "simd/simd.h"
 #if defined(KOVREL_SIMD_SSE2)
@@ -204,13 +205,13 @@ std::uint32_t ConvertJisPair(std::uint32_t pair) {
 // converted pair by pair in the two-byte set, where an ESC counts only
 // where a pair starts (in second place it belongs to the pair before it).
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
-  ConvertJisLineOfLength(in, std::strlen(in), out, kanjiMode);
+  ConvertJisLine({in, std::strlen(in)}, out, kanjiMode);
 }
 
-std::size_t ConvertJisLineOfLength(const char* in, std::size_t length,
-                                   char* out, std::int32_t& kanjiMode) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in);
-  const unsigned char* const end = p + length;
+std::size_t ConvertJisLine(std::string_view in, char* out,
+                           std::int32_t& kanjiMode) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const unsigned char* const end = p + in.size();
   auto* q = reinterpret_cast<unsigned char*>(out);
   // Under other code pages a pair is written as it stands.
   const bool toShiftJis = ActiveCodePage == 932;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kovrel {
 
@@ -20,12 +21,11 @@ inline constexpr std::int32_t kTwoByteSet = 1;  // JIS X 0208
 // base64 text stands for and writes the zero-terminated result to `out`.
 void DecodeEncodedWords(const char* in, char* out);
 
-// The same for the `length` bytes at `in`, which hold no zero byte; reads
-// no further. Returns the length of the text before the first zero byte of
-// the result, which is where the line ends for the passes after it (a word
-// may decode to a zero byte).
-std::size_t DecodeEncodedWordsOfLength(const char* in, std::size_t length,
-                                       char* out);
+// The same for the bytes of `in`, which hold no zero byte; reads no
+// further. Returns the length of the line in `out`: the bytes before its
+// first zero byte. That is fewer than the bytes written when a word decodes
+// to a zero byte, which ends the line for the pass after this one.
+std::size_t DecodeEncodedWords(std::string_view in, char* out);
 
 // Decodes the four base64 characters at `in` into three bytes at `out` and
 // returns how many of them count (1, 2 or 3, from the "=" padding).
@@ -38,10 +38,10 @@ int DecodeBase64Group(const char* in, unsigned char* out);
 // overwrite input not yet read.
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode);
 
-// The same for the `length` bytes at `in`, which hold no zero byte; reads
-// no further. Returns the length of the zero-terminated result.
-std::size_t ConvertJisLineOfLength(const char* in, std::size_t length,
-                                   char* out, std::int32_t& kanjiMode);
+// The same for the bytes of `in`, which hold no zero byte; reads no
+// further. Returns the length of the line in `out`, before its terminator.
+std::size_t ConvertJisLine(std::string_view in, char* out,
+                           std::int32_t& kanjiMode);
 
 // Maps a JIS X 0208 pair (first byte * 256 + second) to its Shift_JIS code
 // in the same form, or 0 when it has none. Outside code page 932 the pair

@@ -63,9 +63,9 @@ std::string LineLoop(const std::uint8_t* text, std::size_t size,
     std::vector<char> work(n + 1);
     std::vector<char> converted(n + 1);
     const std::size_t decoded =
-        kovrel::DecodeEncodedWordsOfLength(line, n, work.data());
+        kovrel::DecodeEncodedWords({line, n}, work.data());
     output.append(converted.data(),
-                  kovrel::ConvertJisLineOfLength(work.data(), decoded,
+                  kovrel::ConvertJisLine({work.data(), decoded},
                                                  converted.data(), kanjiMode));
     output += "\r\n";
     start += n + 1;

@@ -126,7 +126,7 @@ void ExpectDecodesLikeReference(const std::string& line) {
   const std::vector<char> exact(text.begin(), text.end());
   std::vector<char> lengthOut(text.size() + 1, '\x7f');
   const std::size_t length =
-      DecodeEncodedWordsOfLength(exact.data(), exact.size(), lengthOut.data());
+      DecodeEncodedWords({exact.data(), exact.size()}, lengthOut.data());
   EXPECT_EQ(Show(std::string(lengthOut.data(), expected.size() + 1)),
             Show(expected + '\0'))
       << "input " << line;
@@ -146,8 +146,7 @@ std::string Convert(const std::string& line, std::int32_t& mode) {
   const std::string text = line.substr(0, line.find('\0'));
   const std::vector<char> exact(text.begin(), text.end());
   std::vector<char> lengthOut(text.size() + 1, '\x7f');
-  const std::size_t length = ConvertJisLineOfLength(
-      exact.data(), exact.size(), lengthOut.data(), lengthMode);
+  const std::size_t length = ConvertJisLine({exact.data(), exact.size()}, lengthOut.data(), lengthMode);
   EXPECT_EQ(Show(std::string(lengthOut.data(), length + 1)),
             Show(std::string(out.data()) + '\0'))
       << "input " << Show(line);

@@ -94,9 +94,8 @@ Outcome LineLoopReference(const std::string& input, std::size_t consumed,
     std::vector<char> work(line.size() + 1);
     std::vector<char> converted(line.size() + 1);
     const std::size_t decoded =
-        DecodeEncodedWordsOfLength(line.data(), line.size(), work.data());
-    const std::size_t length = ConvertJisLineOfLength(
-        work.data(), decoded, converted.data(), o.kanjiMode);
+        DecodeEncodedWords({line.data(), line.size()}, work.data());
+    const std::size_t length = ConvertJisLine({work.data(), decoded}, converted.data(), o.kanjiMode);
     o.output.append(converted.data(), length);
     o.output += "\r\n";
     start = lf + 1;
