@@ -52,8 +52,8 @@ class LineLoop {
         subjectMode_ = false;
       }
     }
-    length = DecodeEncodedWordsOfLength(line_, length, work_);
-    out_.Write(line_, ConvertJisLineOfLength(work_, length, line_, kanjiMode_));
+    length = DecodeEncodedWords({line_, length}, work_);
+    out_.Write(line_, ConvertJisLine({work_, length}, line_, kanjiMode_));
     if (!subjectMode_) {
       out_.WriteLineBreak();
     }
@@ -62,10 +62,11 @@ class LineLoop {
 
   // Lets `kernel` take the whole lines it can from the memory image at the
   // current position straight into the output buffer, and moves past them.
-  void ConvertFastLines(FastLinesKernel kernel) {
+  // Returns the input bytes taken.
+  std::size_t ConvertFastLines(FastLinesKernel kernel) {
     const MemoryImageView image = file_.MemoryImage();
     if (image.data == nullptr || image.position >= image.size) {
-      return;
+      return 0;
     }
     std::size_t size = image.size - image.position;
     if (size > kMaxStretchInput) {
@@ -73,12 +74,13 @@ class LineLoop {
     }
     const std::span<unsigned char> room = out_.Reserve(kStretchRoom);
     if (room.empty()) {
-      return;  // a write has failed
+      return 0;  // a write has failed
     }
     const FastLinesResult done = kernel(image.data + image.position, size,
                                         room.data(), room.size(), kanjiMode_);
     out_.Commit(done.written);
     file_.Seek(static_cast<std::int32_t>(done.consumed), 1);
+    return done.consumed;
   }
 
   bool SubjectMode() const { return subjectMode_; }
@@ -103,10 +105,24 @@ int ConvertFile(FileObject& file, TextOutput& out, ConvertState* end) {
   // The kernels convert pairs as code page 932 does and nothing else.
   const bool fast = ActiveCodePage == 932;
   const FastLinesKernel kernel = ActiveFastLinesKernel();
+  // A file whose lines the kernel keeps declining (CR LF line ends, say)
+  // would pay for a wasted look at every line: after a few refusals in a
+  // row the kernel sits out a stretch of lines before it is asked again.
+  constexpr int kRefusalsBeforeRest = 4;
+  constexpr int kLinesOfRest = 32;
+  int refusals = 0;
+  int rest = 0;
   while (out.Error() == 0) {
     // A header being joined is left to the line loop.
     if (fast && !loop.SubjectMode()) {
-      loop.ConvertFastLines(kernel);
+      if (rest > 0) {
+        --rest;
+      } else if (loop.ConvertFastLines(kernel) != 0) {
+        refusals = 0;
+      } else if (++refusals == kRefusalsBeforeRest) {
+        refusals = 0;
+        rest = kLinesOfRest;
+      }
     }
     if (!loop.ConvertLine()) {
       break;

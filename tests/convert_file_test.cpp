@@ -92,6 +92,14 @@ struct NamedFile {
   std::string bytes;
 };
 
+std::string Repeat(const std::string& line, std::size_t times) {
+  std::string s;
+  for (std::size_t i = 0; i < times; ++i) {
+    s += line;
+  }
+  return s;
+}
+
 TEST_F(ConvertFileTest, DeclinedLinesAndWhatFollowsThem) {
   const std::string subject = "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=";
   const std::vector<NamedFile> files = {
@@ -133,6 +141,14 @@ TEST_F(ConvertFileTest, DeclinedLinesAndWhatFollowsThem) {
       {"unknown and cut-off escapes",
        "\x1b(Iabc\nok\n\x1b$A\nok\n\x1b\nok\n\x1b$\nok\nab\x1b(\nok\n" +
            kToKanji + "\x1b\nok\n" + kToAscii + "\n"},
+      // After refusals in a row the kernel sits out lines: those go through
+      // the line loop, state and all.
+      {"CR LF lines then a kanji run in LF lines",
+       Repeat("x\r\n", 9) + kToKanji + Repeat("$3\n", 60) + kToAscii +
+           Repeat("y\n", 60)},
+      {"subject while the kernel sits out",
+       Repeat("=?\n", 5) + "Subject: a\n b\n" + Repeat("z\n", 40) +
+           Repeat("=?\n", 4) + "w\n"},
       {"bytes a one-byte run copies", "\x80\xff\x7f\x01\t\x1a\x1b(B\xa4\xa2\n"},
       // Where the file ends.
       {"empty file", ""},
