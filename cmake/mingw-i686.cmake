@@ -14,9 +14,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static linking and wine as the emulator: cmake/windows.cmake.
-
-# SSE2 (every CPU that runs a supported Windows has it) for the vector paths
-# and for floating point; the wider kernels are chosen at run time.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# Static linking, SSE2 and wine as the emulator: cmake/windows.cmake.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "convert/fast_lines_kernels.h"
+#include "convert/jis_pairs_sse2.h"
 #include "convert/fast_lines_vector.h"
 #include "simd/simd.h"
 
@@ -38,28 +39,7 @@ struct Sse2 {
     const Block all = _mm_set1_epi8(static_cast<char>(first ? -1 : 0));
     return _mm_or_si128(_mm_and_si128(all, a), _mm_andnot_si128(all, b));
   }
-  // lead = (first - 0x21) / 2 + 0x81, 0x40 more above 0x9F; trail = second
-  // + 0x7E after an even first byte, else second + 0x1F, one more above 0x5F.
-  static Block ConvertPairs(Block b) {
-    const Block first = _mm_and_si128(b, _mm_set1_epi16(0x00FF));
-    const Block second = _mm_srli_epi16(b, 8);
-    Block lead = _mm_add_epi16(
-        _mm_srli_epi16(_mm_sub_epi16(first, _mm_set1_epi16(0x21)), 1),
-        _mm_set1_epi16(0x81));
-    lead = _mm_add_epi16(
-        lead, _mm_and_si128(_mm_cmpgt_epi16(lead, _mm_set1_epi16(0x9F)),
-                            _mm_set1_epi16(0x40)));
-    const Block odd = _mm_cmpeq_epi16(_mm_and_si128(first, _mm_set1_epi16(1)),
-                                      _mm_set1_epi16(1));
-    // A true compare is -1: subtracting it adds one.
-    const Block trailOdd =
-        _mm_sub_epi16(_mm_add_epi16(second, _mm_set1_epi16(0x1F)),
-                      _mm_cmpgt_epi16(second, _mm_set1_epi16(0x5F)));
-    const Block trailEven = _mm_add_epi16(second, _mm_set1_epi16(0x7E));
-    const Block trail = _mm_or_si128(_mm_and_si128(odd, trailOdd),
-                                     _mm_andnot_si128(odd, trailEven));
-    return _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
-  }
+  static Block ConvertPairs(Block b) { return ConvertJisPairsSse2(b); }
 };
 
 FastLinesResult ConvertSse2Lines(const unsigned char* in, std::size_t size,

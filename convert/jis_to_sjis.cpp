@@ -6,13 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "simd/simd.h"
-#if defined(KOVREL_SIMD_SSE2)
-#include <emmintrin.h>
-#endif
-
 #include "codepage/active_code_page.h"
+#include "convert/jis_pairs_sse2.h"
 #include "convert/line_decoder.h"
+#include "simd/simd.h"
 
 namespace kovrel {
 namespace {
@@ -158,25 +155,7 @@ unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
       break;
     }
     // A pair is one 16-bit lane: first byte low, second byte high.
-    const __m128i first = _mm_and_si128(block, _mm_set1_epi16(0x00FF));
-    const __m128i second = _mm_srli_epi16(block, 8);
-    __m128i lead = _mm_add_epi16(
-        _mm_srli_epi16(_mm_sub_epi16(first, _mm_set1_epi16(0x21)), 1),
-        _mm_set1_epi16(0x81));
-    lead = _mm_add_epi16(lead, _mm_and_si128(_mm_cmpgt_epi16(
-                                                 lead, _mm_set1_epi16(0x9F)),
-                                             _mm_set1_epi16(0x40)));
-    const __m128i odd = _mm_cmpeq_epi16(
-        _mm_and_si128(first, _mm_set1_epi16(1)), _mm_set1_epi16(1));
-    // The comparison's all-ones lane is -1: one more above 0x5F.
-    const __m128i trailOdd =
-        _mm_sub_epi16(_mm_add_epi16(second, _mm_set1_epi16(0x1F)),
-                      _mm_cmpgt_epi16(second, _mm_set1_epi16(0x5F)));
-    const __m128i trailEven = _mm_add_epi16(second, _mm_set1_epi16(0x7E));
-    const __m128i trail = _mm_or_si128(_mm_and_si128(odd, trailOdd),
-                                       _mm_andnot_si128(odd, trailEven));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
-                     _mm_or_si128(lead, _mm_slli_epi16(trail, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), ConvertJisPairsSse2(block));
     p += take;
     q += take;
     count -= take;

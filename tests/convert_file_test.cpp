@@ -37,6 +37,7 @@ int AppendToString(void* context, const char* data, std::size_t size) {
   return 0;
 }
 
+using test::Repeat;
 using Driver = int (*)(FileObject&, TextOutput&, ConvertState*);
 
 Converted Convert(const std::string& path, Driver driver) {
@@ -91,14 +92,6 @@ struct NamedFile {
   std::string name;
   std::string bytes;
 };
-
-std::string Repeat(const std::string& line, std::size_t times) {
-  std::string s;
-  for (std::size_t i = 0; i < times; ++i) {
-    s += line;
-  }
-  return s;
-}
 
 TEST_F(ConvertFileTest, DeclinedLinesAndWhatFollowsThem) {
   const std::string subject = "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=";

@@ -29,15 +29,8 @@ using test::RunKovrel;
 using test::RunOptions;
 using test::RunResult;
 using test::SameBytes;
+using test::Repeat;
 using test::ScratchDir;
-
-std::string Repeat(const std::string& piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) {
-    out += piece;
-  }
-  return out;
-}
 
 // A folded encoded subject, a kanji line ended by CR LF and a plain line:
 // every pass of the program has work to do. The whole makes about 80 KB of

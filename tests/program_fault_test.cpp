@@ -23,6 +23,7 @@ using test::RunKovrel;
 using test::RunOptions;
 using test::RunResult;
 using test::SameBytes;
+using test::Repeat;
 using test::ScratchDir;
 
 // The program's output for a file of one line without line breaks: cut
@@ -31,15 +32,6 @@ std::string SplitLine(const std::string& line) {
   std::string out;
   for (std::size_t at = 0; at < line.size(); at += 4095) {
     out += line.substr(at, 4095) + "\r\n";
-  }
-  return out;
-}
-
-std::string Repeat(const std::string& piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) {
-    out += piece;
   }
   return out;
 }

@@ -83,4 +83,13 @@ std::string ReadWholeFile(const std::string& path) {
                      std::istreambuf_iterator<char>());
 }
 
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) {
+    out += piece;
+  }
+  return out;
+}
+
 }  // namespace kovrel::test

@@ -1,6 +1,7 @@
 // Scratch folders and files for tests.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -50,5 +51,8 @@ class WorkingDirScope {
 };
 
 std::string ReadWholeFile(const std::string& path);
+
+// `piece` written `times` over, for the contents of test files.
+std::string Repeat(const std::string& piece, std::size_t times);
 
 }  // namespace kovrel::test
