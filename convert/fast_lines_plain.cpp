@@ -77,16 +77,10 @@ unsigned char* ConvertSimpleLine(const unsigned char* line, std::size_t n,
       mode = SetOfEscape(line + i, n - i);
       i += 3;
     } else if (mode == kTwoByteSet) {
-      const unsigned first = line[i];
-      const unsigned second = line[i + 1];
-      unsigned lead = (first - 0x21) / 2 + 0x81;
-      if (lead > 0x9F) {
-        lead += 0x40;
-      }
-      const unsigned trail =
-          first % 2 == 0 ? second + 0x7E : second + (second <= 0x5F ? 0x1F : 0x20);
-      *q++ = static_cast<unsigned char>(lead);
-      *q++ = static_cast<unsigned char>(trail);
+      // IsSimpleLine has checked that both bytes are in range.
+      const std::uint32_t code = ConvertJisPair(line[i] * 256u + line[i + 1]);
+      *q++ = static_cast<unsigned char>(code >> 8);
+      *q++ = static_cast<unsigned char>(code);
       i += 2;
     } else {
       *q++ = line[i++];
