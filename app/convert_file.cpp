@@ -8,13 +8,12 @@
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
+#include "convert/line_rules.h"
 
 namespace kovrel {
 namespace {
 
 constexpr std::uint32_t kLineCapacity = 4096;
-constexpr char kSubject[] = "Subject: ";
-constexpr std::size_t kSubjectLength = sizeof(kSubject) - 1;
 
 static_assert(kImageSlack >= kFastLinesReadSlack,
               "the kernels read past the end of the image");
@@ -41,7 +40,8 @@ class LineLoop {
     }
     // ReadLine counts the terminator; 0 comes with an empty line.
     std::size_t length = n > 0 ? n - 1 : 0;
-    if (std::strncmp(line_, kSubject, kSubjectLength) == 0) {
+    if (StartsWithSubjectHeader(reinterpret_cast<const unsigned char*>(line_),
+                                length)) {
       subjectMode_ = true;
     } else if (subjectMode_) {
       if (line_[0] == ' ' || line_[0] == '\t') {
@@ -65,10 +65,12 @@ class LineLoop {
   // Returns the input bytes taken.
   std::size_t ConvertFastLines(FastLinesKernel kernel) {
     const MemoryImageView image = file_.MemoryImage();
-    if (image.data == nullptr || image.position >= image.size) {
+    // The file's last byte stays with the line loop: it knows what the end
+    // of the file makes of the last line.
+    if (image.data == nullptr || image.position + std::size_t{1} >= image.size) {
       return 0;
     }
-    std::size_t size = image.size - image.position;
+    std::size_t size = image.size - image.position - 1;
     if (size > kMaxStretchInput) {
       size = kMaxStretchInput;
     }

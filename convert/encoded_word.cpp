@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "convert/line_decoder.h"
+#include "convert/line_rules.h"
 
 namespace kovrel {
 namespace {
 
 constexpr char kOpener[] = "=?ISO-2022-JP?B?";
 constexpr std::size_t kOpenerLength = sizeof(kOpener) - 1;
-constexpr unsigned char kEsc = 0x1B;
 
 // Index of each byte in the base64 alphabet extended by "=" as value 64;
 // bytes outside it count as 0.

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <span>
 
+#include "convert/line_decoder.h"
+#include "convert/line_rules.h"
+
 namespace kovrel {
 
 // How far a pass got: input bytes consumed (whole lines, each with its LF)
@@ -26,12 +29,30 @@ inline constexpr std::size_t kFastLinesWriteSlack = 64;
 // Lines of this many bytes or more (without the LF) are declined.
 inline constexpr std::size_t kFastLinesMaxLine = 4000;
 
-// A kernel takes whole lines from `in` (the rest of the memory image, at the
-// start of a line, code page 932, no Subject being joined) while each holds
-// no CR, NUL or "=?", does not start with "Subject: ", has only the four
-// switching escapes, and in the two-byte set only whole pairs of bytes in
-// 0x21..0x7E. It also declines an empty line whose LF is the last byte of
-// `in`: the line loop writes nothing for the final empty line of a file.
+// What a kernel may take. The caller (the line loop's driver) hands a kernel
+// only what the line loop would do with the line functions alone:
+//  - code page 932, no Subject header being joined, `in` at a line start;
+//  - never the last byte of the file, so that the file's last line, and
+//    with it the empty line after its final line break, which the line
+//    loop does not write, stays with the line loop.
+// A kernel then takes whole lines, each ended by an LF within `in`, from
+// the start of `in` for as long as each of them
+//  - is shorter than kFastLinesMaxLine and fits the output (see above);
+//  - holds no CR, NUL or "=?" (other line ends, encoded words);
+//  - does not start with kSubjectHeader (the line loop joins its folds);
+//  - holds no ESC but the switching escapes of kSwitchingEscapes that
+//    select kOneByteSet or kTwoByteSet (SetOfTakenEscape);
+//  - in the two-byte set, holds only whole pairs of bytes in 0x21..0x7E.
+// Each line taken is written as ConvertJisLine writes it, then CR LF;
+// `kanjiMode` is left as the last line taken leaves it.
+// The set that ESC, `kind`, `final` switches to when a kernel takes that
+// escape, else kNoSwitchingEscape.
+static constexpr std::int32_t SetOfTakenEscape(unsigned char kind,
+                                               unsigned char final) {
+  const std::int32_t set = SetOfEscape(kind, final);
+  return set == kOneByteSet || set == kTwoByteSet ? set : kNoSwitchingEscape;
+}
+
 using FastLinesKernel = FastLinesResult (*)(const unsigned char* in,
                                             std::size_t size,
                                             unsigned char* out,

@@ -6,6 +6,7 @@
 
 #include "convert/fast_lines_kernels.h"
 #include "convert/fast_lines_vector.h"
+#include "convert/line_rules.h"
 #include "simd/simd.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VBMI2__) && \
@@ -32,26 +33,8 @@ struct Avx512 {
   static Block Select(bool first, Block a, Block b) {
     return _mm512_mask_mov_epi8(b, first ? ~__mmask64{0} : __mmask64{0}, a);
   }
-  // lead = (first - 0x21) / 2 + 0x81, 0x40 more above 0x9F; trail = second
-  // + 0x7E after an even first byte, else second + 0x1F, one more above 0x5F.
-  static Block ConvertPairs(Block b) {
-    const Block first = _mm512_and_si512(b, _mm512_set1_epi16(0x00FF));
-    const Block second = _mm512_srli_epi16(b, 8);
-    Block lead = _mm512_add_epi16(
-        _mm512_srli_epi16(_mm512_sub_epi16(first, _mm512_set1_epi16(0x21)), 1),
-        _mm512_set1_epi16(0x81));
-    lead = _mm512_mask_add_epi16(
-        lead, _mm512_cmpgt_epi16_mask(lead, _mm512_set1_epi16(0x9F)), lead,
-        _mm512_set1_epi16(0x40));
-    const __mmask32 odd = _mm512_test_epi16_mask(first, _mm512_set1_epi16(1));
-    Block trailOdd = _mm512_add_epi16(second, _mm512_set1_epi16(0x1F));
-    trailOdd = _mm512_mask_add_epi16(
-        trailOdd, _mm512_cmpgt_epi16_mask(second, _mm512_set1_epi16(0x5F)),
-        trailOdd, _mm512_set1_epi16(1));
-    const Block trailEven = _mm512_add_epi16(second, _mm512_set1_epi16(0x7E));
-    const Block trail = _mm512_mask_blend_epi16(odd, trailEven, trailOdd);
-    return _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8));
-  }
+  // Each 16-bit lane a pair: its first byte a lead, its second a trail.
+  static Block ConvertPairs(Block b);
 };
 
 using Pass = FusedPass<Avx512>;
@@ -99,6 +82,13 @@ __m512i Trails(__m512i b, Mask oddFirst) {
       afterOdd, _mm512_cmpgt_epu8_mask(b, _mm512_set1_epi8(0x5F)), afterOdd,
       _mm512_set1_epi8(1));
   return _mm512_mask_blend_epi8(oddFirst, afterEven, afterOdd);
+}
+
+Avx512::Block Avx512::ConvertPairs(Block b) {
+  const Mask oddLeads =
+      _mm512_test_epi8_mask(b, _mm512_set1_epi8(1)) & kEvenBytes;
+  const __m512i leads = _mm512_mask_mov_epi8(b, kEvenBytes, Leads(b));
+  return _mm512_mask_mov_epi8(leads, ~kEvenBytes, Trails(b, oddLeads << 1));
 }
 
 // The bytes of `text2` (two-byte text) that start a pair. A carry from the
@@ -188,12 +178,19 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
       const __m512i b1 = Avx512::Load(p + 1);
       const __m512i b2 = Avx512::Load(p + 2);
       const Mask lf = Avx512::Equal(b, '\n');
-      const Mask esc = Avx512::Equal(b, 0x1B);
-      const Mask final2 = Avx512::Equal(b2, 'B');
-      const Mask toTwo =
-          esc & Avx512::Equal(b1, '$') & (final2 | Avx512::Equal(b2, '@'));
-      const Mask toOne =
-          esc & Avx512::Equal(b1, '(') & (final2 | Avx512::Equal(b2, 'J'));
+      const Mask esc = Avx512::Equal(b, kEsc);
+      Mask toTwo = 0;
+      Mask toOne = 0;
+      for (const SwitchingEscape& e : kSwitchingEscapes) {
+        const Mask here = Avx512::Equal(b1, e.kind) & Avx512::Equal(b2, e.final);
+        if (SetOfTakenEscape(e.kind, e.final) == kTwoByteSet) {
+          toTwo |= here;
+        } else if (SetOfTakenEscape(e.kind, e.final) == kOneByteSet) {
+          toOne |= here;
+        }
+      }
+      toTwo &= esc;
+      toOne &= esc;
       const Mask starts = toTwo | toOne;
       const Mask inTwo = PrefixXor(starts) ^ mode;
       const Mask escapes = esc | esc << 1 | esc << 2 | escapeCarry;
@@ -211,8 +208,9 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
           (esc & ~starts) | (toTwo & ~inTwo) | (toOne & inTwo) |
           ((firsts << 1) & ~text2) | (pairCarry & ~text2) |
           (Avx512::OutsideJis(b) & text2) |
-          (lineStarts & Avx512::Equal(b, 'S') & Avx512::Equal(b1, 'u') &
-           Avx512::Equal(b2, 'b'));
+          (lineStarts & Avx512::Equal(b, kSubjectHeader[0]) &
+           Avx512::Equal(b1, kSubjectHeader[1]) &
+           Avx512::Equal(b2, kSubjectHeader[2]));
       if (refused != 0 || firstLength >= kFastLinesMaxLine) {
         resume = at + 64;
         break;

@@ -6,36 +6,28 @@
 
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
+#include "convert/line_rules.h"
 
 namespace kovrel {
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
-constexpr char kSubject[] = "Subject: ";
-constexpr std::size_t kSubjectLength = sizeof(kSubject) - 1;
-
 bool InJisRange(unsigned char b) { return b >= 0x21 && b <= 0x7E; }
 
-// The set an escape at `p` switches to, or -1 when the bytes at `p` (of
-// which `left` belong to the line) are not one of the four escapes.
-std::int32_t SetOfEscape(const unsigned char* p, std::size_t left) {
-  if (left < 3) {
-    return -1;
+// The set an ESC at `p` switches to, when the `left` bytes of the line from
+// `p` hold one of the switching escapes that a kernel takes; else
+// kNoSwitchingEscape.
+std::int32_t SetOfKernelEscape(const unsigned char* p, std::size_t left) {
+  if (left < kSwitchingEscapeLength) {
+    return kNoSwitchingEscape;
   }
-  if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
-    return kTwoByteSet;
-  }
-  if (p[1] == '(' && (p[2] == 'J' || p[2] == 'B')) {
-    return kOneByteSet;
-  }
-  return -1;
+  return SetOfTakenEscape(p[1], p[2]);
 }
 
 // Whether the `n` bytes of a line (without its LF) are simple enough to
 // take, starting in set `mode`.
 bool IsSimpleLine(const unsigned char* line, std::size_t n,
                   std::int32_t mode) {
-  if (n >= kSubjectLength && std::memcmp(line, kSubject, kSubjectLength) == 0) {
+  if (StartsWithSubjectHeader(line, n)) {
     return false;
   }
   std::size_t runStart = 0;
@@ -51,12 +43,12 @@ bool IsSimpleLine(const unsigned char* line, std::size_t n,
       if (mode == kTwoByteSet && (i - runStart) % 2 != 0) {
         return false;
       }
-      const std::int32_t next = SetOfEscape(line + i, n - i);
-      if (next < 0) {
+      const std::int32_t next = SetOfKernelEscape(line + i, n - i);
+      if (next == kNoSwitchingEscape) {
         return false;
       }
       mode = next;
-      i += 3;
+      i += kSwitchingEscapeLength;
       runStart = i;
       continue;
     }
@@ -74,8 +66,8 @@ unsigned char* ConvertSimpleLine(const unsigned char* line, std::size_t n,
   std::size_t i = 0;
   while (i < n) {
     if (line[i] == kEsc) {
-      mode = SetOfEscape(line + i, n - i);
-      i += 3;
+      mode = SetOfKernelEscape(line + i, n - i);
+      i += kSwitchingEscapeLength;
     } else if (mode == kTwoByteSet) {
       // IsSimpleLine has checked that both bytes are in range.
       const std::uint32_t code = ConvertJisPair(line[i] * 256u + line[i + 1]);
@@ -106,9 +98,6 @@ FastLinesResult ConvertPlainLines(const unsigned char* in, std::size_t size,
       break;  // no LF, or the line is too long
     }
     const auto n = static_cast<std::size_t>(lf - line);
-    if (n == 0 && left == 1) {
-      break;
-    }
     if (capacity - result.written < n + 2 + kFastLinesWriteSlack) {
       break;
     }

@@ -24,13 +24,13 @@
 
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
+#include "convert/line_rules.h"
 
 namespace kovrel {
 
 template <class Ops>
 struct FusedPass {
   static constexpr std::size_t kWidth = Ops::kWidth;
-  static constexpr unsigned char kEsc = 0x1B;
 
   static std::uint64_t Below(std::size_t count) {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -96,16 +96,12 @@ struct FusedPass {
         continue;
       }
       // At an ESC. Its two bytes lie within the line: neither is the LF.
-      const unsigned char kind = line[at + 1];
-      const unsigned char final = line[at + 2];
-      if (kind == '$' && (final == 'B' || final == '@')) {
-        mode = kTwoByteSet;
-      } else if (kind == '(' && (final == 'J' || final == 'B')) {
-        mode = kOneByteSet;
-      } else {
+      const std::int32_t next = SetOfTakenEscape(line[at + 1], line[at + 2]);
+      if (next == kNoSwitchingEscape) {
         return nullptr;
       }
-      at += 3;
+      mode = next;
+      at += kSwitchingEscapeLength;
     }
     q[0] = '\r';
     q[1] = '\n';
@@ -118,14 +114,13 @@ struct FusedPass {
   static bool TakeLine(const unsigned char* in, std::size_t size,
                        unsigned char* out, std::size_t capacity,
                        FastLinesResult& result, std::int32_t& kanjiMode) {
-    static constexpr char kSubject[] = "Subject: ";
     const unsigned char* const line = in + result.consumed;
     const std::size_t left = size - result.consumed;
     const std::size_t n =
         MeasureLine(line, left < kFastLinesMaxLine ? left : kFastLinesMaxLine);
-    if (n == kNoLine || (n == 0 && left == 1) ||
+    if (n == kNoLine ||
         capacity - result.written < n + 2 + kFastLinesWriteSlack ||
-        __builtin_memcmp(line, kSubject, sizeof kSubject - 1) == 0) {
+        StartsWithSubjectHeader(line, n)) {
       return false;
     }
     std::int32_t mode = kanjiMode;

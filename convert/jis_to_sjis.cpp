@@ -9,12 +9,11 @@
 #include "codepage/active_code_page.h"
 #include "convert/jis_pairs_sse2.h"
 #include "convert/line_decoder.h"
+#include "convert/line_rules.h"
 #include "simd/simd.h"
 
 namespace kovrel {
 namespace {
-
-constexpr unsigned char kEsc = 0x1B;
 
 constexpr bool InJisRange(unsigned b) { return b >= 0x21 && b <= 0x7E; }
 
@@ -180,13 +179,13 @@ std::uint32_t ConvertJisPair(std::uint32_t pair) {
   return kPairTables.lead[h] * 256u + kPairTables.trail[h & 1][l];
 }
 
-// The text between two escapes is one run: copied in the one-byte set,
-// converted pair by pair in the two-byte set, where an ESC counts only
-// where a pair starts (in second place it belongs to the pair before it).
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {
   ConvertJisLine({in, std::strlen(in)}, out, kanjiMode);
 }
 
+// The text between two escapes is one run: copied in the one-byte set,
+// converted pair by pair in the two-byte set, where an ESC counts only
+// where a pair starts (in second place it belongs to the pair before it).
 std::size_t ConvertJisLine(std::string_view in, char* out,
                            std::int32_t& kanjiMode) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
@@ -213,7 +212,9 @@ std::size_t ConvertJisLine(std::string_view in, char* out,
         // above under other code pages, left out under 932.
         break;
       }
-      // The odd byte pairs with this ESC; the bytes after it are pairs.
+      // The odd byte pairs with this ESC, and the bytes after it are pairs.
+      // Under 932 that pair is dropped: the ESC is outside 0x21..0x7E, so
+      // ConvertPairs writes nothing for it.
       if (toShiftJis) {
         q = ConvertPairs(esc - 1, 2, q);
       } else {
@@ -225,17 +226,17 @@ std::size_t ConvertJisLine(std::string_view in, char* out,
     if (p == end) {
       break;
     }
-    // p is at an ESC; an escape cut off by the end of the line is copied.
-    if (end - p < 3) {
+    // p is at an ESC. One that starts no switching escape, also one cut off
+    // by the end of the line, is copied.
+    const std::int32_t next =
+        end - p < static_cast<std::ptrdiff_t>(kSwitchingEscapeLength)
+            ? kNoSwitchingEscape
+            : SetOfEscape(p[1], p[2]);
+    if (next == kNoSwitchingEscape) {
       *q++ = *p++;
-    } else if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
-      mode = kTwoByteSet;
-      p += 3;
-    } else if (p[1] == '(' && (p[2] == 'J' || p[2] == 'B')) {
-      mode = kOneByteSet;
-      p += 3;
     } else {
-      *q++ = *p++;
+      mode = next;
+      p += kSwitchingEscapeLength;
     }
   }
   kanjiMode = mode;

@@ -44,7 +44,7 @@ Outcome Run(kovrel::FastLinesKernel kernel, const std::uint8_t* text,
 }
 
 // What the line loop writes for the lines in text[0, consumed).
-std::string LineLoop(const std::uint8_t* text, std::size_t size,
+std::string LineLoop(const std::uint8_t* text,
                      std::size_t consumed, std::int32_t& kanjiMode) {
   std::string output;
   std::size_t start = 0;
@@ -58,8 +58,6 @@ std::string LineLoop(const std::uint8_t* text, std::size_t size,
     FUZZ_CHECK(std::memchr(line, '\r', n) == nullptr);
     FUZZ_CHECK(std::memchr(line, 0, n) == nullptr);
     FUZZ_CHECK(n < 9 || std::memcmp(line, "Subject: ", 9) != 0);
-    // The loop writes nothing for an empty last line.
-    FUZZ_CHECK(n > 0 || start + 1 < size);
     std::vector<char> work(n + 1);
     std::vector<char> converted(n + 1);
     const std::size_t decoded =
@@ -93,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Outcome plain =
       Run(&kovrel::ConvertPlainLines, text, length, capacity, kanjiMode);
   std::int32_t loopMode = kanjiMode;
-  FUZZ_CHECK(LineLoop(text, length, plain.result.consumed, loopMode) ==
+  FUZZ_CHECK(LineLoop(text, plain.result.consumed, loopMode) ==
              plain.output);
   FUZZ_CHECK(loopMode == plain.kanjiMode);
   for (const kovrel::FastLinesKernelInfo& info :

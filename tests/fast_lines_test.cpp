@@ -89,8 +89,6 @@ Outcome LineLoopReference(const std::string& input, std::size_t consumed,
         << Quote(line);
     EXPECT_LT(line.size(), 4095u) << Quote(line);
     EXPECT_NE(line.substr(0, 9), "Subject: ") << Quote(line);
-    EXPECT_FALSE(line.empty() && lf + 1 == input.size())
-        << "the final empty line";
     std::vector<char> work(line.size() + 1);
     std::vector<char> converted(line.size() + 1);
     const std::size_t decoded =
@@ -173,8 +171,8 @@ std::vector<TakeCase> TakeCases() {
       // Line ends.
       {"PlainLines", "abc\ndef\n", 2},
       {"EmptyLines", "\n\nx\n", 3},
-      {"FinalEmptyLineIsLeft", "abc\n\n", 1},
-      {"OnlyAnEmptyLine", "\n", 0},
+      {"FinalEmptyLineIsTaken", "abc\n\n", 2},
+      {"OnlyAnEmptyLine", "\n", 1},
       {"EmptyLineBeforeMore", "\nx", 1},
       {"LastLineWithoutLf", "abc\ndef", 1},
       {"NothingAtAll", "", 0},

@@ -1,0 +1,69 @@
+// The rules of a line that the line decoder, the line loop and every
+// kernel of the fused pass share: the escapes that switch between the
+// one-byte and the two-byte set, and the header whose folded lines are
+// joined. Constant data and functions of internal linkage only, so that a
+// file compiled for a wider instruction set can use them without its copy
+// becoming the one that other files call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/line_decoder.h"
+
+namespace kovrel {
+
+inline constexpr unsigned char kEsc = 0x1B;
+
+// A switching escape is ESC and two bytes: `kind` and `final`.
+inline constexpr std::size_t kSwitchingEscapeLength = 3;
+
+struct SwitchingEscape {
+  unsigned char kind;
+  unsigned char final;
+  std::int32_t set;  // the value of KanjiMode it selects
+};
+
+// The kernels take the escapes of this table whose set is kOneByteSet or
+// kTwoByteSet and decline every other ESC; the line decoder gives each set
+// its meaning.
+inline constexpr SwitchingEscape kSwitchingEscapes[] = {
+    {'$', 'B', kTwoByteSet},  // JIS X 0208-1983
+    {'$', '@', kTwoByteSet},  // JIS X 0208-1978
+    {'(', 'B', kOneByteSet},  // ASCII
+    {'(', 'J', kOneByteSet},  // JIS X 0201 Roman
+};
+
+// What SetOfEscape gives for an ESC that starts no switching escape.
+inline constexpr std::int32_t kNoSwitchingEscape = -1;
+
+// The set that ESC, `kind`, `final` switches to, or kNoSwitchingEscape.
+static constexpr std::int32_t SetOfEscape(unsigned char kind,
+                                          unsigned char final) {
+  for (const SwitchingEscape& escape : kSwitchingEscapes) {
+    if (escape.kind == kind && escape.final == final) {
+      return escape.set;
+    }
+  }
+  return kNoSwitchingEscape;
+}
+
+// A line that starts with these bytes begins a header whose continuation
+// lines the line loop joins to it.
+inline constexpr char kSubjectHeader[] = "Subject: ";
+inline constexpr std::size_t kSubjectHeaderLength = sizeof(kSubjectHeader) - 1;
+
+static constexpr bool StartsWithSubjectHeader(const unsigned char* line,
+                                              std::size_t length) {
+  if (length < kSubjectHeaderLength) {
+    return false;
+  }
+  for (std::size_t i = 0; i < kSubjectHeaderLength; ++i) {
+    if (line[i] != static_cast<unsigned char>(kSubjectHeader[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kovrel
