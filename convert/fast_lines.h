@@ -12,8 +12,8 @@
 
 namespace kovrel {
 
-// How far a pass got: input bytes consumed (whole lines, each with its LF)
-// and output bytes written.
+// How far a pass got: input bytes consumed (whole lines, each with its line
+// end) and output bytes written.
 struct FastLinesResult {
   std::size_t consumed;
   std::size_t written;
@@ -35,10 +35,11 @@ inline constexpr std::size_t kFastLinesMaxLine = 4000;
 //  - never the last byte of the file, so that the file's last line, and
 //    with it the empty line after its final line break, which the line
 //    loop does not write, stays with the line loop.
-// A kernel then takes whole lines, each ended by an LF within `in`, from
-// the start of `in` for as long as each of them
+// A kernel then takes whole lines from the start of `in`, each ended as
+// ReadLine ends it (LF, CR LF, a lone CR or NUL; see LineEndLength) within
+// `in`, for as long as each of them
 //  - is shorter than kFastLinesMaxLine and fits the output (see above);
-//  - holds no CR, NUL or "=?" (other line ends, encoded words);
+//  - holds no "=?" (where an encoded word may start);
 //  - does not start with kSubjectHeader (the line loop joins its folds);
 //  - holds no ESC but the switching escapes of kSwitchingEscapes that
 //    select kOneByteSet or kTwoByteSet (SetOfTakenEscape);
@@ -52,6 +53,35 @@ static constexpr std::int32_t SetOfTakenEscape(unsigned char kind,
   const std::int32_t set = SetOfEscape(kind, final);
   return set == kOneByteSet || set == kTwoByteSet ? set : kNoSwitchingEscape;
 }
+
+// How many bytes the line end at `end` takes in the input, `left` bytes of
+// which are there from `end` on: 2 for CR LF, 1 for LF, NUL or a CR with
+// something else after it; 0 when a CR is the last byte there, since what
+// follows it decides.
+static constexpr std::size_t LineEndLength(const unsigned char* end,
+                                           std::size_t left) {
+  if (*end != '\r') {
+    return 1;
+  }
+  if (left < 2) {
+    return 0;
+  }
+  return end[1] == '\n' ? 2 : 1;
+}
+
+// The kernels read the two bytes after an ESC before they know where its
+// line ends: that is safe only while no switching escape holds a line end.
+static constexpr bool SwitchingEscapesHoldNoLineEnd() {
+  for (const SwitchingEscape& escape : kSwitchingEscapes) {
+    for (const unsigned char b : {escape.kind, escape.final}) {
+      if (b == '\n' || b == '\r' || b == 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(SwitchingEscapesHoldNoLineEnd());
 
 using FastLinesKernel = FastLinesResult (*)(const unsigned char* in,
                                             std::size_t size,

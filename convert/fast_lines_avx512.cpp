@@ -177,7 +177,13 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
       const __m512i b = Avx512::Load(p);
       const __m512i b1 = Avx512::Load(p + 1);
       const __m512i b2 = Avx512::Load(p + 2);
+      // Every line end becomes CR LF: an LF gets a CR before it, a lone CR
+      // or a NUL becomes an LF and gets one too, and the CR of a CR LF is
+      // left out like an escape, so that its LF gets one.
       const Mask lf = Avx512::Equal(b, '\n');
+      const Mask cr = Avx512::Equal(b, '\r');
+      const Mask crOfCrLf = cr & Avx512::Equal(b1, '\n');
+      const Mask ends = lf | (cr & ~crOfCrLf) | Avx512::Equal(b, 0);
       const Mask esc = Avx512::Equal(b, kEsc);
       Mask toTwo = 0;
       Mask toOne = 0;
@@ -194,16 +200,15 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
       const Mask starts = toTwo | toOne;
       const Mask inTwo = PrefixXor(starts) ^ mode;
       const Mask escapes = esc | esc << 1 | esc << 2 | escapeCarry;
-      const Mask text2 = inTwo & ~escapes & ~lf;
+      const Mask text2 = inTwo & ~escapes & ~ends & ~crOfCrLf;
       // Worked out for both values of the carry, so that only a select
       // waits for the block before.
       const Mask firsts = pairCarry != 0 ? Firsts(text2, 1) : Firsts(text2, 0);
       const Mask seconds = text2 & ~firsts;
-      const Mask lineStarts = lf << 1 | Mask{at == done.consumed};
+      const Mask lineStarts = ends << 1 | Mask{at == done.consumed};
       const std::size_t firstLength =
-          at + (lf != 0 ? Pass::FirstBit(lf) : 64) - done.consumed;
+          at + (ends != 0 ? Pass::FirstBit(ends) : 64) - done.consumed;
       const Mask refused =
-          Avx512::Equal(b, '\r') | Avx512::Equal(b, 0) |
           (Avx512::Equal(b, '=') & Avx512::Equal(b1, '?')) |
           (esc & ~starts) | (toTwo & ~inTwo) | (toOne & inTwo) |
           ((firsts << 1) & ~text2) | (pairCarry & ~text2) |
@@ -218,18 +223,19 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
       const Mask odd = _mm512_test_epi8_mask(b, _mm512_set1_epi8(1));
       __m512i v = _mm512_mask_mov_epi8(b, firsts, Leads(b));
       v = _mm512_mask_mov_epi8(v, seconds, Trails(b, odd << 1 | oddCarry));
-      const Mask kept = ~escapes;
+      v = _mm512_mask_mov_epi8(v, ends & ~lf, _mm512_set1_epi8('\n'));
+      const Mask kept = ~escapes & ~crOfCrLf;
       unsigned char* const blockOut = q;
       constexpr Mask kLow = 0xFFFFFFFFull;
-      q = StoreWithCr(v, kept & kLow, lf & kLow, q);
-      q = StoreWithCr(v, kept & ~kLow, lf & ~kLow, q);
-      if (lf != 0) {
-        const std::size_t last = 63 - static_cast<std::size_t>(__builtin_clzll(lf));
+      q = StoreWithCr(v, kept & kLow, ends & kLow, q);
+      q = StoreWithCr(v, kept & ~kLow, ends & ~kLow, q);
+      if (ends != 0) {
+        const std::size_t last = 63 - static_cast<std::size_t>(__builtin_clzll(ends));
         const Mask through = Pass::Below(last + 1);
         done.consumed = at + last + 1;
         done.written = static_cast<std::size_t>(blockOut - out) +
                        static_cast<std::size_t>(__builtin_popcountll(kept & through) +
-                                                __builtin_popcountll(lf));
+                                                __builtin_popcountll(ends));
         doneMode = ((inTwo >> last) & 1) != 0 ? kTwoByteSet : kOneByteSet;
       }
       mode = Mask{0} - (inTwo >> 63);

@@ -13,6 +13,8 @@ namespace {
 
 bool InJisRange(unsigned char b) { return b >= 0x21 && b <= 0x7E; }
 
+bool IsLineEnd(unsigned char b) { return b == '\n' || b == '\r' || b == 0; }
+
 // The set an ESC at `p` switches to, when the `left` bytes of the line from
 // `p` hold one of the switching escapes that a kernel takes; else
 // kNoSwitchingEscape.
@@ -23,7 +25,7 @@ std::int32_t SetOfKernelEscape(const unsigned char* p, std::size_t left) {
   return SetOfTakenEscape(p[1], p[2]);
 }
 
-// Whether the `n` bytes of a line (without its LF) are simple enough to
+// Whether the `n` bytes of a line (without its line end) are simple enough to
 // take, starting in set `mode`.
 bool IsSimpleLine(const unsigned char* line, std::size_t n,
                   std::int32_t mode) {
@@ -31,9 +33,8 @@ bool IsSimpleLine(const unsigned char* line, std::size_t n,
     return false;
   }
   std::size_t runStart = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = line[i];
-    if (c == '\r' || c == 0 || (c == '=' && i + 1 < n && line[i + 1] == '?')) {
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (line[i] == '=' && line[i + 1] == '?') {
       return false;
     }
   }
@@ -93,11 +94,17 @@ FastLinesResult ConvertPlainLines(const unsigned char* in, std::size_t size,
     const unsigned char* const line = in + result.consumed;
     const std::size_t left = size - result.consumed;
     const std::size_t searched = left < kFastLinesMaxLine ? left : kFastLinesMaxLine;
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(line, '\n', searched));
-    if (lf == nullptr) {
-      break;  // no LF, or the line is too long
+    std::size_t n = 0;
+    while (n < searched && !IsLineEnd(line[n])) {
+      ++n;
     }
-    const auto n = static_cast<std::size_t>(lf - line);
+    if (n == searched) {
+      break;  // no line end, or the line is too long
+    }
+    const std::size_t endLength = LineEndLength(line + n, left - n);
+    if (endLength == 0) {
+      break;
+    }
     if (capacity - result.written < n + 2 + kFastLinesWriteSlack) {
       break;
     }
@@ -108,7 +115,7 @@ FastLinesResult ConvertPlainLines(const unsigned char* in, std::size_t size,
     unsigned char* const end = ConvertSimpleLine(line, n, out + result.written, mode);
     kanjiMode = mode;
     result.written = static_cast<std::size_t>(end - out);
-    result.consumed += n + 1;
+    result.consumed += n + endLength;
   }
   return result;
 }

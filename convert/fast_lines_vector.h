@@ -40,26 +40,27 @@ struct FusedPass {
     return static_cast<std::size_t>(__builtin_ctzll(bits));
   }
 
-  // The length of the line at `line` (its LF's offset), when an LF ends it
-  // below `limit` and no CR, NUL or "=?" comes before; else `kNoLine`.
+  // The length of the line at `line` (the offset of its line end: LF, CR
+  // or NUL), when the line ends below `limit` and no "=?" comes before its
+  // end; else `kNoLine`.
   static constexpr std::size_t kNoLine = ~std::size_t{0};
   static std::size_t MeasureLine(const unsigned char* line, std::size_t limit) {
     for (std::size_t offset = 0; offset < limit; offset += kWidth) {
       const auto block = Ops::Load(line + offset);
       const auto next = Ops::Load(line + offset + 1);
-      const std::uint64_t lf = Ops::Equal(block, '\n');
+      const std::uint64_t ends = Ops::Equal(block, '\n') |
+                                 Ops::Equal(block, '\r') | Ops::Equal(block, 0);
       const std::uint64_t refused =
-          Ops::Equal(block, '\r') | Ops::Equal(block, 0) |
-          (Ops::Equal(block, '=') & Ops::Equal(next, '?'));
-      if (lf != 0) {
-        const std::size_t at = FirstBit(lf);
+          Ops::Equal(block, '=') & Ops::Equal(next, '?');
+      if (ends != 0) {
+        const std::size_t at = FirstBit(ends);
         if (offset + at >= limit || (refused & Below(at)) != 0) {
           return kNoLine;
         }
         return offset + at;
       }
-      // No LF here: when the block reaches past `limit` the line is refused
-      // anyway, so bytes beyond it may refuse it too.
+      // No line end here: when the block reaches past `limit` the line is
+      // refused anyway, so bytes beyond it may refuse it too.
       if (refused != 0) {
         return kNoLine;
       }
@@ -95,7 +96,9 @@ struct FusedPass {
       if (stops == 0 || at == n) {
         continue;
       }
-      // At an ESC. Its two bytes lie within the line: neither is the LF.
+      // At an ESC. The two bytes after it may be the line end or the byte
+      // past it (readable: the slack); no switching escape holds a line
+      // end, so such an ESC is declined.
       const std::int32_t next = SetOfTakenEscape(line[at + 1], line[at + 2]);
       if (next == kNoSwitchingEscape) {
         return nullptr;
@@ -123,6 +126,10 @@ struct FusedPass {
         StartsWithSubjectHeader(line, n)) {
       return false;
     }
+    const std::size_t endLength = LineEndLength(line + n, left - n);
+    if (endLength == 0) {
+      return false;
+    }
     std::int32_t mode = kanjiMode;
     unsigned char* const end = ConvertLine(line, n, out + result.written, mode);
     if (end == nullptr) {
@@ -130,7 +137,7 @@ struct FusedPass {
     }
     kanjiMode = mode;
     result.written = static_cast<std::size_t>(end - out);
-    result.consumed += n + 1;
+    result.consumed += n + endLength;
     return true;
   }
 

@@ -78,15 +78,13 @@ Outcome LineLoopReference(const std::string& input, std::size_t consumed,
   o.kanjiMode = kanjiMode;
   std::size_t start = 0;
   while (start < consumed) {
-    const std::size_t lf = input.find('\n', start);
-    if (lf == std::string::npos || lf >= consumed) {
+    // The line ends as ReadLine ends it: LF, CR LF, a lone CR or NUL.
+    const std::size_t end = input.find_first_of(std::string("\n\r\0", 3), start);
+    if (end == std::string::npos || end >= consumed) {
       ADD_FAILURE() << "consumed " << consumed << " ends inside a line";
       break;
     }
-    const std::string line = input.substr(start, lf - start);
-    // A line the loop would read in another way, or not write like this.
-    EXPECT_EQ(line.find_first_of(std::string("\r\0", 2)), std::string::npos)
-        << Quote(line);
+    const std::string line = input.substr(start, end - start);
     EXPECT_LT(line.size(), 4095u) << Quote(line);
     EXPECT_NE(line.substr(0, 9), "Subject: ") << Quote(line);
     std::vector<char> work(line.size() + 1);
@@ -96,7 +94,14 @@ Outcome LineLoopReference(const std::string& input, std::size_t consumed,
     const std::size_t length = ConvertJisLine({work.data(), decoded}, converted.data(), o.kanjiMode);
     o.output.append(converted.data(), length);
     o.output += "\r\n";
-    start = lf + 1;
+    start = end + 1;
+    if (input[end] == '\r') {
+      // What follows a CR decides whether it is the whole line end.
+      EXPECT_LT(start, input.size()) << "a CR at the end of the input";
+      if (start < input.size() && input[start] == '\n') {
+        ++start;
+      }
+    }
   }
   o.written = o.output.size();
   return o;
@@ -153,10 +158,14 @@ struct TakeCase {
   std::size_t capacity = kAmple;
 };
 
+// The bytes of the first `lines` lines, each with its line end.
 std::size_t LengthOfLines(const std::string& input, std::size_t lines) {
   std::size_t end = 0;
   for (std::size_t i = 0; i < lines; ++i) {
-    end = input.find('\n', end) + 1;
+    end = input.find_first_of(std::string("\n\r\0", 3), end) + 1;
+    if (input[end - 1] == '\r' && end < input.size() && input[end] == '\n') {
+      ++end;
+    }
   }
   return end;
 }
@@ -176,11 +185,18 @@ std::vector<TakeCase> TakeCases() {
       {"EmptyLineBeforeMore", "\nx", 1},
       {"LastLineWithoutLf", "abc\ndef", 1},
       {"NothingAtAll", "", 0},
-      {"Cr", "ok\nab\rc\nx\n", 1},
-      {"CrLf", "ab\r\nx\n", 0},
-      {"CrAtLineStart", "\rab\n", 0},
-      {"Nul", "a\0b\nx\n", 0},
-      {"NulBeforeLf", std::string("ab\0\n", 4), 0},
+      {"LoneCr", "ok\nab\rc\nx\n", 4},
+      {"CrLf", "ab\r\nx\n", 2},
+      {"CrLfLines", "ab\r\n\r\ncd\r\n", 3},
+      {"CrAtLineStart", "\rab\n", 2},
+      {"CrCrLf", "a\r\r\nb\n", 3},
+      {"LfCr", "a\n\rb\n", 3},
+      {"CrAtEndOfInput", "ab\r", 0},
+      {"CrLfAtEndOfInput", "ab\r\n", 1},
+      {"CrCrAtEndOfInput", "ab\r\r", 1},
+      {"Nul", std::string("a\0b\nx\n", 6), 3},
+      {"NulBeforeLf", std::string("ab\0\n", 4), 2},
+      {"NulAtEndOfInput", std::string("ab\0", 3), 1},
       // Encoded-word openers.
       {"EqualsQuestion", "a=?b\n", 0},
       {"EqualsQuestionAtStart", "=?ISO-2022-JP?B?GyRC?=\n", 0},
@@ -234,6 +250,9 @@ std::vector<TakeCase> TakeCases() {
       // Lengths and room.
       {"LongestLine", longest + "\n", 1},
       {"LineTooLong", longest + "a\n", 0},
+      {"LongestLineCrLf", longest + "\r\n", 1},
+      {"LineTooLongCrLf", longest + "a\r\n", 0},
+      {"LongestLineLoneCr", longest + "\rb\n", 2},
       {"LongestLineTwoByte",
        kToTwo + std::string(kFastLinesMaxLine - 4, '0') + "\n", 1},
       {"LongLineBeforeLf", longest + "a", 0},
@@ -305,7 +324,7 @@ TEST_F(FastLinesTest, ConvertsEveryPair) {
 // of a block boundary vary) make pairs with odd and even first bytes.
 TEST_F(FastLinesTest, AgreesWithPieceAtEveryOffset) {
   const std::vector<std::string> pieces = {
-      "\n",  "\r",   std::string(1, '\0'), "=?", "=",   kEsc,     kToTwo,
+      "\n",  "\r",   "\r\n", "\r\r\n", std::string(1, '\0'), "=?", "=",   kEsc,     kToTwo,
       kToOne, "\x1b(J", "\x1b$@", "\x1b(I", " ",  "\x7f", "\x80", "Subject: "};
   std::string tail;
   for (int i = 0; i < 8; ++i) {
