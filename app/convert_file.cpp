@@ -24,9 +24,6 @@ constexpr std::size_t kStretchRoom =
     kFastLinesMaxLine + 2 + kFastLinesWriteSlack;
 static_assert(kStretchRoom <= TextOutput::kCapacity);
 
-// Seek moves by a signed 32-bit offset; one stretch stays below that.
-constexpr std::size_t kMaxStretchInput = std::size_t{1} << 30;
-
 class LineLoop {
  public:
   LineLoop(FileObject& file, TextOutput& out) : file_(file), out_(out) {}
@@ -70,10 +67,7 @@ class LineLoop {
     if (image.data == nullptr || image.position + std::size_t{1} >= image.size) {
       return 0;
     }
-    std::size_t size = image.size - image.position - 1;
-    if (size > kMaxStretchInput) {
-      size = kMaxStretchInput;
-    }
+    const std::size_t size = image.size - image.position - 1;
     const std::span<unsigned char> room = out_.Reserve(kStretchRoom);
     if (room.empty()) {
       return 0;  // a write has failed
@@ -81,7 +75,7 @@ class LineLoop {
     const FastLinesResult done = kernel(image.data + image.position, size,
                                         room.data(), room.size(), kanjiMode_);
     out_.Commit(done.written);
-    file_.Seek(static_cast<std::int32_t>(done.consumed), 1);
+    file_.AdvanceInImage(done.consumed);
     return done.consumed;
   }
 

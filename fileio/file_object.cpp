@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "codepage/active_code_page.h"
 #include "fileio/line_scan.h"
@@ -11,6 +12,11 @@
 namespace kovrel {
 
 using namespace kovrel::sys;  // NOLINT: the system's own names read best here
+
+// The system's own failure values pass through as these results.
+static_assert(INVALID_FILE_SIZE == kNoLength);
+static_assert(INVALID_SET_FILE_POINTER == kNoPosition &&
+              INVALID_SET_FILE_POINTER == kSeekFailed);
 
 namespace {
 
@@ -24,7 +30,10 @@ DWORD AccessFromFlags(std::uint32_t flags) {
   return GENERIC_READ;
 }
 
-// Returns false when the flag word names no share mode at all.
+// Each helper that can fail answers true or false and, on success, gives
+// its value through its last argument, as the system's own calls do.
+
+// False when the flag word names no share mode at all.
 bool ShareModeFromFlags(std::uint32_t flags, DWORD& shareMode) {
   const bool none = (flags & ShareNone) != 0;
   const bool read = (flags & ShareRead) != 0;
@@ -51,12 +60,6 @@ DWORD DispositionFromFlags(std::uint32_t flags) {
   return (flags & OpenKeepExisting) ? OPEN_ALWAYS : CREATE_ALWAYS;
 }
 
-HANDLE OpenHandle(const char* name, DWORD access, DWORD shareMode,
-                  DWORD disposition) {
-  return CreateFileA(name, access, shareMode, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 // Builds ".." + separator + name; false when that does not fit in `out`.
 bool BuildParentName(const char* name, char* out, std::size_t capacity) {
   const std::size_t length = std::strlen(name);
@@ -68,18 +71,6 @@ bool BuildParentName(const char* name, char* out, std::size_t capacity) {
   out[2] = kPathSeparator;
   std::memcpy(out + 3, name, length + 1);
   return true;
-}
-
-// Only a disk file has a size to load. On Windows a device (NUL, COM1) or
-// a pipe would otherwise load as an empty file; on POSIX GetFileSize
-// already refuses whatever is not a regular file.
-bool HasSizeToLoad(HANDLE file) {
-#if defined(_WIN32)
-  return GetFileType(file) == FILE_TYPE_DISK;
-#else
-  (void)file;
-  return true;
-#endif
 }
 
 // True when a read after the image delivers nothing. Data there means the
@@ -99,7 +90,7 @@ FileObject::~FileObject() { FileObject::Close(); }
 
 std::uint32_t FileObject::GetPosition() {
   if (handle_ == INVALID_HANDLE_VALUE) {
-    return 0xFFFFFFFFu;
+    return kNoPosition;
   }
   if (inMemory_) {
     return position_;
@@ -116,54 +107,67 @@ int FileObject::IsAtEnd() {
 
 int FileObject::Open(const char* name, std::uint32_t flags) {
   Close();
-  const DWORD access = AccessFromFlags(flags);
-  const DWORD disposition = DispositionFromFlags(flags);
-  DWORD shareMode = 0;
-  if (!ShareModeFromFlags(flags, shareMode)) {
-    return 0;
-  }
-
-  const char* nameInUse = name;
-  char parentName[MAX_PATH];
-  handle_ = OpenHandle(name, access, shareMode, disposition);
-  if (handle_ == INVALID_HANDLE_VALUE) {
-    if ((flags & OpenCreate) ||
-        !BuildParentName(name, parentName, sizeof parentName)) {
-      return 0;
-    }
-    handle_ = OpenHandle(parentName, access, shareMode, disposition);
-    if (handle_ == INVALID_HANDLE_VALUE) {
-      return 0;
-    }
-    nameInUse = parentName;
-  }
-
-  const std::size_t nameLength = std::strlen(nameInUse);
-  path_ = static_cast<char*>(std::malloc(nameLength + 1));
-  if (path_ == nullptr) {
+  if (!OpenNameOrParent(name, flags)) {
     Close();
     return 0;
   }
-  std::memcpy(path_, nameInUse, nameLength + 1);
-
   textFlag_ = (flags & OpenText) ? 1 : 0;
   if (!(flags & (OpenText | OpenInMemory)) ||
       (flags & (OpenWrite | OpenReadWrite))) {
-    return 1;
+    return 1;  // used through the handle
   }
-
   inMemory_ = 1;
-  if (!HasSizeToLoad(handle_)) {
+  if (!LoadIntoMemory()) {
     Close();
     return 0;
+  }
+  return 1;
+}
+
+bool FileObject::OpenNameOrParent(const char* name, std::uint32_t flags) {
+  DWORD shareMode = 0;
+  if (!ShareModeFromFlags(flags, shareMode)) {
+    return false;
+  }
+  const DWORD access = AccessFromFlags(flags);
+  const DWORD disposition = DispositionFromFlags(flags);
+  const auto openHandle = [&](const char* nameToOpen) {
+    handle_ = CreateFileA(nameToOpen, access, shareMode, nullptr, disposition,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle_ != INVALID_HANDLE_VALUE;
+  };
+
+  const char* nameInUse = name;
+  char parentName[MAX_PATH];
+  if (!openHandle(name)) {
+    if ((flags & OpenCreate) ||
+        !BuildParentName(name, parentName, sizeof parentName) ||
+        !openHandle(parentName)) {
+      return false;
+    }
+    nameInUse = parentName;
+  }
+  const std::size_t length = std::strlen(nameInUse);
+  path_ = static_cast<char*>(std::malloc(length + 1));
+  if (path_ == nullptr) {
+    return false;
+  }
+  std::memcpy(path_, nameInUse, length + 1);
+  return true;
+}
+
+bool FileObject::LoadIntoMemory() {
+  // Only a disk file has a size to load: a device (NUL, COM1) or a pipe
+  // could pass for an empty file.
+  if (GetFileType(handle_) != FILE_TYPE_DISK) {
+    return false;
   }
   // A file of 4 GiB or more cannot be held with a 32-bit size; refusing it
   // is better than converting part of it.
   DWORD sizeHigh = 0;
   const DWORD size = GetFileSize(handle_, &sizeHigh);
   if (size == INVALID_FILE_SIZE || sizeHigh != 0) {
-    Close();
-    return 0;
+    return false;
   }
   size_ = size;
   if (size_ != 0) {
@@ -171,21 +175,15 @@ int FileObject::Open(const char* name, std::uint32_t flags) {
     DWORD got = 0;
     if (image_ == nullptr || !ReadFile(handle_, image_, size_, &got, nullptr) ||
         got < size_) {
-      Close();
-      return 0;
+      return false;
     }
   }
-  if (!AtEndOfData(handle_)) {
-    Close();
-    return 0;
-  }
-  position_ = 0;
-  return 1;
+  return AtEndOfData(handle_);
 }
 
 std::uint32_t FileObject::GetLength() {
   if (handle_ == INVALID_HANDLE_VALUE) {
-    return 0xFFFFFFFFu;
+    return kNoLength;
   }
   return GetFileSize(handle_, nullptr);
 }
@@ -244,6 +242,15 @@ MemoryImageView FileObject::MemoryImage() const {
   return {image_, size_, position_};
 }
 
+void FileObject::AdvanceInImage(std::size_t count) {
+  if (!inMemory_) {
+    return;
+  }
+  const std::uint32_t left = size_ - position_;
+  position_ = count < left ? position_ + static_cast<std::uint32_t>(count)
+                           : size_;
+}
+
 namespace {
 
 // The last `wanted` byte of `text` that is a character of its own, or null.
@@ -281,16 +288,20 @@ char* CopyCut(char* buffer, std::uint32_t capacity, const char* text) {
   return buffer;
 }
 
-DWORD MoveMethodFromOrigin(int origin) {
+// False for an origin other than 0, 1 and 2.
+bool MoveMethodFromOrigin(int origin, DWORD& method) {
   switch (origin) {
     case 0:
-      return FILE_BEGIN;
+      method = FILE_BEGIN;
+      return true;
     case 1:
-      return FILE_CURRENT;
+      method = FILE_CURRENT;
+      return true;
     case 2:
-      return FILE_END;
+      method = FILE_END;
+      return true;
     default:
-      return 0xFFFFFFFFu;
+      return false;
   }
 }
 
@@ -327,9 +338,9 @@ std::uint32_t FileObject::Seek(std::int32_t offset, int origin) {
   if (handle_ == INVALID_HANDLE_VALUE) {
     return 0;
   }
-  const DWORD method = MoveMethodFromOrigin(origin);
-  if (method == 0xFFFFFFFFu) {
-    return 0xFFFFFFFFu;
+  DWORD method = FILE_BEGIN;
+  if (!MoveMethodFromOrigin(origin, method)) {
+    return kSeekFailed;
   }
   if (!inMemory_) {
     return SetFilePointer(handle_, offset, nullptr, method);
@@ -381,7 +392,7 @@ std::uint32_t FileObject::WriteText(const char* text) {
   const std::size_t length = std::strlen(text);
   // The expanded text and its count must fit the 32-bit byte count of the
   // write; a longer one is refused whole rather than written in part.
-  if (length > (0xFFFFFFFFu - 2) / 2) {
+  if (length > (std::numeric_limits<DWORD>::max() - 2) / 2) {
     return 0;
   }
   char* expanded = static_cast<char*>(std::malloc(2 * length + 2));

@@ -23,6 +23,15 @@ inline constexpr std::uint32_t OpenKeepExisting = 0x2000;
 inline constexpr std::uint32_t OpenText = 0x4000;
 inline constexpr std::uint32_t OpenInMemory = 0x10000000;
 
+// The results of all bits set, each under the name of what it tells.
+inline constexpr std::uint32_t kAllBitsSet = ~std::uint32_t{0};
+// GetPosition: no file is open, or the system cannot tell the offset.
+inline constexpr std::uint32_t kNoPosition = kAllBitsSet;
+// GetLength: the size cannot be had (no file is open, or the system fails).
+inline constexpr std::uint32_t kNoLength = kAllBitsSet;
+// Seek: an origin other than 0, 1 and 2, or a move the system refused.
+inline constexpr std::uint32_t kSeekFailed = kAllBitsSet;
+
 // The memory image is followed by this many zero bytes, which may be read
 // (by code that loads whole blocks) but are never part of the file.
 inline constexpr std::size_t kImageSlack = 64;
@@ -44,7 +53,7 @@ class FileObject {
   FileObject(const FileObject&) = delete;
   FileObject& operator=(const FileObject&) = delete;
 
-  // Current offset, or all bits set when no file is open.
+  // Current offset, or kNoPosition when no file is open.
   virtual std::uint32_t GetPosition();
   // The three path queries fill `buffer` with at most capacity - 1 bytes,
   // zero the rest of it and return it; the result is empty when no file is
@@ -63,11 +72,11 @@ class FileObject {
   // the parent directory). Returns 1 on success, 0 on failure.
   virtual int Open(const char* name, std::uint32_t flags);
   // Moves to `offset` from the start (origin 0), the current position (1) or
-  // the end (2). Returns the new position, 0 when no file is open, all bits
-  // set for another origin or a failed move. In memory mode the sum wraps as
-  // unsigned 32-bit and is kept to the size of the image.
+  // the end (2). Returns the new position, 0 when no file is open,
+  // kSeekFailed for another origin or a failed move. In memory mode the sum
+  // wraps as unsigned 32-bit and is kept to the size of the image.
   virtual std::uint32_t Seek(std::int32_t offset, int origin);
-  // Size of the file on disk now (low 32 bits), or all bits set.
+  // Size of the file on disk now (low 32 bits), or kNoLength.
   virtual std::uint32_t GetLength();
   // Copies up to `count` bytes from the file (the image in memory mode).
   // Returns the bytes delivered, 0 on failure or when no file is open.
@@ -85,14 +94,25 @@ class FileObject {
   // Releases the handle, the path and the memory image.
   virtual void Close();
 
-  // For code that reads the image directly and then moves on with Seek
-  // from the current position; not virtual, so the table of operations
+  // For code that reads the image directly and then moves past what it has
+  // read with AdvanceInImage; neither is virtual, so the table of operations
   // stays as it is. The data lasts until Close or Open, the position in the
-  // view until the next read or Seek. {null, 0, 0} outside memory mode and
-  // for an empty file.
+  // view until the next read, Seek or advance. {null, 0, 0} outside memory
+  // mode and for an empty file.
   MemoryImageView MemoryImage() const;
+  // Moves the position `count` bytes on in the memory image, or to its end
+  // when fewer are left: never past the size and never back, whatever the
+  // count. Does nothing outside memory mode.
+  void AdvanceInImage(std::size_t count);
 
  private:
+  // The steps of Open, each false when it fails, after which Open closes
+  // the object again. The first opens the handle under the name or the
+  // parent-directory name and keeps the name in use as the path; the second
+  // reads the whole file into the memory image.
+  bool OpenNameOrParent(const char* name, std::uint32_t flags);
+  bool LoadIntoMemory();
+
   std::uint32_t textFlag_ = 0;
   std::uint32_t inMemory_ = 0;
   unsigned char* image_ = nullptr;

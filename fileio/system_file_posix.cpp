@@ -47,7 +47,6 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD /*shareMode*/,
       flags |= O_CREAT;
       break;
     default:
-      errno = EINVAL;
       return INVALID_HANDLE_VALUE;
   }
   // O_NONBLOCK keeps the open of a FIFO without a peer from waiting; it is
@@ -59,10 +58,10 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD /*shareMode*/,
   if (fd < 0) {
     return INVALID_HANDLE_VALUE;
   }
+  // A directory opens for reading here; the Windows call refuses it.
   struct stat info;
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     ::close(fd);
-    errno = EISDIR;
     return INVALID_HANDLE_VALUE;
   }
   const int status = ::fcntl(fd, F_GETFL);
@@ -79,7 +78,6 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* got,
     *got = 0;
   }
   if (!IsValid(file)) {
-    errno = EBADF;
     return 0;
   }
   auto* p = static_cast<unsigned char*>(buffer);
@@ -108,13 +106,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written,
   if (written != nullptr) {
     *written = 0;
   }
-  if (!IsValid(file)) {
-    errno = EBADF;
-    return 0;
-  }
-  const int error = WriteAll(ToDescriptor(file), buffer, count);
-  if (error != 0) {
-    errno = error;
+  if (!IsValid(file) || WriteAll(ToDescriptor(file), buffer, count) != 0) {
     return 0;
   }
   if (written != nullptr) {
@@ -126,7 +118,6 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written,
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
                      DWORD method) {
   if (!IsValid(file)) {
-    errno = EBADF;
     return INVALID_SET_FILE_POINTER;
   }
   int whence;
@@ -141,16 +132,14 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
       whence = SEEK_END;
       break;
     default:
-      errno = EINVAL;
       return INVALID_SET_FILE_POINTER;
   }
   if (distanceHigh != nullptr) {
     // FileObject never moves by a 64-bit distance.
-    errno = EINVAL;
     return INVALID_SET_FILE_POINTER;
   }
-  // The result must fit in 32 bits: check first so that a failed call
-  // leaves the offset where it was.
+  // The result must fit in 32 bits and differ from the failure value: check
+  // first so that a failed call leaves the offset where it was.
   std::int64_t base = 0;
   if (whence == SEEK_CUR) {
     base = ::lseek(ToDescriptor(file), 0, SEEK_CUR);
@@ -162,8 +151,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
     return INVALID_SET_FILE_POINTER;
   }
   const std::int64_t target = base + distance;
-  if (target < 0 || target >= static_cast<std::int64_t>(0xFFFFFFFFu)) {
-    errno = EINVAL;
+  if (target < 0 ||
+      target >= static_cast<std::int64_t>(INVALID_SET_FILE_POINTER)) {
     return INVALID_SET_FILE_POINTER;
   }
   const off_t moved =
@@ -173,11 +162,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
 
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
   struct stat info;
-  if (!IsValid(file) || ::fstat(ToDescriptor(file), &info) != 0) {
-    return INVALID_FILE_SIZE;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    errno = EINVAL;
+  if (!IsValid(file) || ::fstat(ToDescriptor(file), &info) != 0 ||
+      !S_ISREG(info.st_mode)) {
     return INVALID_FILE_SIZE;
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
@@ -187,9 +173,25 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
   return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+DWORD GetFileType(HANDLE file) {
+  struct stat info;
+  if (!IsValid(file) || ::fstat(ToDescriptor(file), &info) != 0) {
+    return FILE_TYPE_UNKNOWN;
+  }
+  if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) {
+    return FILE_TYPE_DISK;
+  }
+  if (S_ISCHR(info.st_mode)) {
+    return FILE_TYPE_CHAR;
+  }
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    return FILE_TYPE_PIPE;
+  }
+  return FILE_TYPE_UNKNOWN;
+}
+
 BOOL CloseHandle(HANDLE file) {
   if (!IsValid(file)) {
-    errno = EBADF;
     return 0;
   }
   // The descriptor is gone after close() even when it reports EINTR.

@@ -1,6 +1,8 @@
 // The subset of the Windows file interface that FileObject uses, over POSIX
 // descriptors. Each call does what FileObject expects of its Windows
-// namesake; share modes are accepted but not enforced.
+// namesake; share modes are accepted but not enforced. A call tells of a
+// failure by its result alone: FileObject never asks why a call failed, so
+// no last-error code is kept (errno holds whatever the system left there).
 #pragma once
 
 #include <climits>
@@ -29,11 +31,16 @@ inline constexpr DWORD FILE_CURRENT = 1;
 inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
 inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+inline constexpr DWORD FILE_TYPE_UNKNOWN = 0;
+inline constexpr DWORD FILE_TYPE_DISK = 1;
+inline constexpr DWORD FILE_TYPE_CHAR = 2;
+inline constexpr DWORD FILE_TYPE_PIPE = 3;
 inline constexpr std::size_t MAX_PATH = PATH_MAX;
 inline constexpr char kPathSeparator = '/';
 
-// Opens a regular file, never a directory, and never waits (a FIFO with no
-// writer does not block the open).
+// Opens anything but a directory: a regular file, and also a FIFO, a socket
+// or a device (memory mode refuses those after the open, by their type).
+// Never waits: a FIFO with no writer does not block the open.
 HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode,
                    void* security, DWORD disposition, DWORD attributes,
                    HANDLE templateFile);
@@ -49,6 +56,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
                      DWORD method);
 // Size of a regular file; fails for anything else (pipes, devices).
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+// FILE_TYPE_DISK for a regular file or a block device, FILE_TYPE_CHAR for a
+// character device, FILE_TYPE_PIPE for a FIFO or a socket, else (and when
+// the type cannot be had) FILE_TYPE_UNKNOWN.
+DWORD GetFileType(HANDLE file);
 BOOL CloseHandle(HANDLE file);
 
 }  // namespace kovrel::sys

@@ -1,9 +1,10 @@
 // The memory image as FileObject shows it to code that reads it directly:
 // the file's bytes, then zero bytes that may be read, and the position that
-// ReadLine and Seek move.
+// ReadLine, Seek and the advance past bytes read directly move.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,69 @@ TEST(MemoryImage, PositionFollowsReadLineAndSeek) {
   const MemoryImageView image = file.MemoryImage();
   EXPECT_EQ(image.position, 15u);
   EXPECT_EQ(image.size, 15u);
+}
+
+TEST(MemoryImage, AdvanceStopsAtTheSizeAndNeverMovesBack) {
+  test::ScratchDir dir;
+  const std::string path = dir.Write("ten.txt", "0123456789");
+  struct Case {
+    const char* what;
+    std::int32_t from;
+    std::size_t count;
+    std::uint32_t position;
+  };
+  std::vector<Case> cases = {
+      {"by nothing", 2, 0, 2},
+      {"within", 2, 3, 5},
+      {"to the end", 2, 8, 10},
+      {"one past the end", 2, 9, 10},
+      {"at the end", 10, 1, 10},
+      // A 32-bit sum would wrap round to before the start position.
+      {"by 2^32 - 2", 2, 0xFFFFFFFEu, 10},
+      {"by 2^32 - 1", 2, 0xFFFFFFFFu, 10},
+      {"by the most a count holds", 2, SIZE_MAX, 10},
+  };
+  if constexpr (sizeof(std::size_t) > 4) {
+    // Cut to 32 bits, the count would be 1.
+    cases.push_back({"by 2^32 + 1", 2, std::size_t{0xFFFFFFFFu} + 2, 10});
+  }
+  for (const Case& c : cases) {
+    FileObject file;
+    ASSERT_EQ(file.Open(path.c_str(), kMemoryFlags), 1);
+    ASSERT_EQ(file.Seek(c.from, 0), static_cast<std::uint32_t>(c.from));
+    file.AdvanceInImage(c.count);
+    EXPECT_EQ(file.MemoryImage().position, c.position) << c.what;
+    // The reads go on from there.
+    char next = 0;
+    const std::uint32_t got = file.Read(&next, 1);
+    if (c.position < 10) {
+      EXPECT_EQ(got, 1u) << c.what;
+      EXPECT_EQ(next, static_cast<char>('0' + c.position)) << c.what;
+    } else {
+      EXPECT_EQ(got, 0u) << c.what;
+      EXPECT_EQ(file.IsAtEnd(), 1) << c.what;
+    }
+  }
+}
+
+TEST(MemoryImage, AdvanceLeavesAFileWithoutAnImageAlone) {
+  test::ScratchDir dir;
+  const std::string empty = dir.Write("empty.txt", "");
+  const std::string text = dir.Write("text.txt", "text\n");
+  FileObject file;
+  file.AdvanceInImage(3);
+  EXPECT_EQ(file.GetPosition(), 0xFFFFFFFFu) << "never opened";
+  ASSERT_EQ(file.Open(empty.c_str(), kMemoryFlags), 1);
+  file.AdvanceInImage(3);
+  EXPECT_EQ(file.GetPosition(), 0u) << "empty file";
+  EXPECT_EQ(file.IsAtEnd(), 1) << "empty file";
+  // Through the handle, the offset of the file is not the image's to move.
+  ASSERT_EQ(file.Open(text.c_str(), ShareRead), 1);
+  file.AdvanceInImage(3);
+  EXPECT_EQ(file.GetPosition(), 0u) << "read through the handle";
+  char first = 0;
+  EXPECT_EQ(file.Read(&first, 1), 1u);
+  EXPECT_EQ(first, 't');
 }
 
 TEST(MemoryImage, NoneWithoutAnImage) {
