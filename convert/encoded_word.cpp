@@ -6,6 +6,11 @@
 
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
+#include "simd/simd.h"
+
+#if defined(KOVREL_SIMD_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace kovrel {
 namespace {
@@ -27,21 +32,34 @@ constexpr std::array<unsigned char, 256> MakeBase64Values() {
 }
 constexpr std::array<unsigned char, 256> kBase64Values = MakeBase64Values();
 
-unsigned char AsciiUpper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A')
-                                : c;
-}
-
 bool StartsWithOpener(const unsigned char* p, const unsigned char* end) {
   if (end - p < static_cast<std::ptrdiff_t>(kOpenerLength)) {
     return false;
   }
+#if defined(KOVREL_SIMD_SSE2)
+  // The opener is 16 bytes: one compare, lower-case letters folded first
+  // (signed compares: bytes from 0x80 up are negative, so not letters).
+  static_assert(kOpenerLength == 16);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i lower =
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                    _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+  const __m128i upper =
+      _mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A')));
+  const __m128i opener =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOpener));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(upper, opener)) == 0xFFFF;
+#else
   for (std::size_t i = 0; i < kOpenerLength; ++i) {
-    if (AsciiUpper(p[i]) != static_cast<unsigned char>(kOpener[i])) {
+    const unsigned char c = p[i];
+    const unsigned char upper =
+        (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    if (upper != static_cast<unsigned char>(kOpener[i])) {
       return false;
     }
   }
   return true;
+#endif
 }
 
 }  // namespace
@@ -104,13 +122,12 @@ std::size_t DecodeEncodedWords(std::string_view in, char* out) {
         p = end;
         break;
       }
-      unsigned char bytes[3];
-      const int count = DecodeBase64Group(reinterpret_cast<const char*>(p),
-                                          bytes);
-      for (int i = 0; i < count; ++i) {
-        decodedZero = decodedZero || bytes[i] == 0;
-        *q++ = bytes[i];
-      }
+      // All three bytes are stored and `count` of them kept: the output
+      // stays behind the input by the opener at least, so within `out`.
+      const int count = DecodeBase64Group(reinterpret_cast<const char*>(p), q);
+      decodedZero = decodedZero | (q[0] == 0) | (count > 1 && q[1] == 0) |
+                    (count > 2 && q[2] == 0);
+      q += count;
       p += 4;
     }
   }
