@@ -186,6 +186,26 @@ TEST(DecodeEncodedWords, ZeroByteInDecodedTextEndsTheConvertedLine) {
   EXPECT_EQ(Convert(decoded.c_str()), "xA");
 }
 
+// The length a decoded zero byte leaves the line, wherever in its group of
+// three it falls.
+TEST(DecodeEncodedWords, LengthEndsAtADecodedZeroInAnyPlaceOfItsGroup) {
+  const struct {
+    const char* word;
+    std::size_t length;
+  } cases[] = {
+      {"x=?ISO-2022-JP?B?AEFC?=y", 1},  // NUL, 'A', 'B'
+      {"x=?ISO-2022-JP?B?QQBC?=y", 2},  // 'A', NUL, 'B'
+      {"x=?ISO-2022-JP?B?QUIA?=y", 3},  // 'A', 'B', NUL
+      {"x=?ISO-2022-JP?B?QUJD?=y", 5},  // no NUL: "xABCy"
+  };
+  for (const auto& c : cases) {
+    const std::string in = c.word;
+    std::string out(in.size() + 1, '\x7f');
+    EXPECT_EQ(DecodeEncodedWords({in.data(), in.size()}, out.data()), c.length)
+        << c.word;
+  }
+}
+
 TEST(LineDecoder, EncodedSubjectBecomesShiftJis) {
   CodePageScope scope(932);
   std::int32_t mode = 0;
