@@ -146,13 +146,20 @@ unsigned char* StoreWithCr(__m512i v, Mask kept, Mask lf, unsigned char* q) {
 // block's address never waits for this one's text, and nothing branches on
 // the text but the rare cases: which set each byte is in comes from a
 // prefix XOR of the escapes, which bytes start a pair from a carry through
-// each two-byte run, the escapes go in a compress and each LF gets its CR
-// in an expand. What is carried into the next block: the set, the bytes of
-// an escape cut by the block's end, and a pair cut by it. Each block ends
-// with the lines that end in it taken. A block with anything else in it
-// (a line to decline, escapes that do not alternate between the sets, a
-// line that starts with "Sub"), the end of the input and the end of the
-// room go line by line through the block loop, which decides exactly.
+// each two-byte run, the escapes and the CR of each CR LF go in a compress,
+// and each line end gets its CR in an expand (a lone CR or a NUL first
+// becomes an LF). What is carried into the next block: the set, the bytes
+// of an escape cut by the block's end, and a pair cut by it. Each block
+// ends with the lines that end in it taken.
+//
+// A block with anything else in it (a line to decline, escapes that do not
+// alternate between the sets, a line that starts like the Subject header),
+// the end of the input and the end of the room go line by line through the
+// block loop, which decides exactly; then the walk starts again. Returning
+// to the driver there instead would leave the lines before a declined one
+// in its block to the line loop: on real mail, where every message has
+// such blocks in its header, the program then spent about 1.7 times the
+// user time (130 ms against 75 ms on 100 MB).
 FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
                                    unsigned char* out, std::size_t capacity,
                                    std::int32_t& kanjiMode) {
