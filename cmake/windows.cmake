@@ -5,6 +5,9 @@ if(NOT MINGW)
 endif()
 
 add_link_options(-static)
+# The whole 4 GiB of address space on 64-bit Windows instead of 2 GiB, so
+# that a file's memory image can be larger.
+add_link_options(-Wl,--large-address-aware)
 # SSE2 (every CPU that runs a supported Windows has it) for the vector paths
 # and for floating point; the wider kernels are chosen at run time. Set here
 # rather than as the toolchain's initial flags, which a build folder

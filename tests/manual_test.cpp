@@ -47,12 +47,20 @@ TEST(ManualPage, GroffWarnsOfNothing) {
   }
 }
 
-// Lines of the examples that belong to one system only.
+// Lines of the examples, and names, that belong to one system only.
 const std::vector<std::string> kPosixOnly = {
     "if [ $? -ne 0 ]; then",
-    "iconv -f CP932 -t UTF-8",
+    "iconv -f CP932 -t UTF-8 | tr -d '\\r'",
     "pipefail",
     "iconv(1)",
+    "kovrel /dev/stdin < mail.eml > mail.txt",
+    "kovrel '?'",
+    "[ -f \"$f\" ] || continue",
+    "xargs -0 -n 1 -P 4 sh -c '",
+    "/dev/full",
+    "SIGPIPE",
+    "kovrel big.txt | head",
+    "/etc/none",
 };
 const std::vector<std::string> kWindowsOnly = {
     "kovrel mail.txt > out.txt",
@@ -60,6 +68,14 @@ const std::vector<std::string> kWindowsOnly = {
     "if errorlevel 1 echo failed",
     "echo %ERRORLEVEL%",
     "notepad out.txt",
+    "for %f in (*.eml) do kovrel \"%f\" > \"%~nf.txt\"",
+    "for %%f in (*.eml) do (",
+    "if errorlevel 1 echo kovrel failed on %%f",
+    "..\\\\mail\\none.txt",
+};
+// Sections that both forms have.
+const std::vector<std::string> kBoth = {
+    "\nENVIRONMENT", "\nBUGS", "\nLIMITS", "   Many files",
 };
 
 void ExpectExamplesOf(const std::string& text,
@@ -90,6 +106,7 @@ TEST(ManualPage, ShowsThePosixExamples) {
     }
   }
   ExpectExamplesOf(text, kPosixOnly, kWindowsOnly);
+  ExpectExamplesOf(text, kBoth, {});
 }
 
 TEST(ManualText, PlainAsciiWithCrLfLineEnds) {
@@ -121,8 +138,9 @@ TEST(ManualText, ShowsTheWindowsExamples) {
   if (std::string(KOVREL_MANUAL_TEXT).empty()) {
     GTEST_SKIP() << "no renderer, no text manual";
   }
-  ExpectExamplesOf(test::ReadWholeFile(KOVREL_MANUAL_TEXT), kWindowsOnly,
-                   kPosixOnly);
+  const std::string text = test::ReadWholeFile(KOVREL_MANUAL_TEXT);
+  ExpectExamplesOf(text, kWindowsOnly, kPosixOnly);
+  ExpectExamplesOf(text, kBoth, {});
 }
 
 }  // namespace

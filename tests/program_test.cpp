@@ -81,13 +81,18 @@ TEST(OpenError, DirectoryIsNotAFile) {
   EXPECT_EQ(result.status, 1);
 }
 
-TEST(OpenError, FileOf4GiBIsRefusedNotConvertedInPart) {
+// 4 GiB - 1 bytes is the size query's failure value, so that size is
+// refused as well.
+TEST(OpenError, FileOf4GiBMinusOneOrMoreIsRefusedNotConvertedInPart) {
   ScratchDir dir;
   const std::string path = dir.Write("huge.txt", "");
-  ASSERT_EQ(::truncate(path.c_str(), (1LL << 32) + 10), 0);
-  const test::RunResult result = RunKovrel({path});
-  EXPECT_EQ(result.out, "file open error:" + path);
-  EXPECT_EQ(result.status, 1);
+  for (const long long size : {(1LL << 32) - 1, (1LL << 32) + 10}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+    const test::RunResult result = RunKovrel({path});
+    EXPECT_EQ(result.out, "file open error:" + path);
+    EXPECT_EQ(result.status, 1);
+  }
 }
 
 TEST(Open, FindsTheFileInTheParentDirectory) {
@@ -97,6 +102,27 @@ TEST(Open, FindsTheFileInTheParentDirectory) {
   inSub.workingDir = dir.MakeDir("sub");
   const test::RunResult result = RunKovrel({"mail.txt"}, inSub);
   EXPECT_EQ(result.out, "from the parent\r\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(StandardInput, IsNotReadWithoutAFileName) {
+  ScratchDir dir;
+  RunOptions fromMail;
+  fromMail.stdinPath = dir.Write("mail.txt", "text\n");
+  const test::RunResult result = RunKovrel({}, fromMail);
+  EXPECT_EQ(result.out, kUsage);
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(StandardInput, RedirectedFileIsReadAsDevStdin) {
+  if (test::RunsThroughLauncher()) {
+    GTEST_SKIP() << "a POSIX name";
+  }
+  ScratchDir dir;
+  RunOptions fromMail;
+  fromMail.stdinPath = dir.Write("mail.txt", "Subject: a\n b\ntext\n");
+  const test::RunResult result = RunKovrel({"/dev/stdin"}, fromMail);
+  EXPECT_EQ(result.out, "Subject: ab\r\ntext\r\n");
   EXPECT_EQ(result.status, 0);
 }
 
@@ -165,7 +191,41 @@ INSTANTIATE_TEST_SUITE_P(
                        "=?ISO-2022-JP?B?YQpi?=\n", "a\r\nb\r\n"},
         ConversionCase{"DecodedZeroEndsTheLine",
                        "x=?ISO-2022-JP?B?QQBC?=y\n \tz\n",
-                       "xA\r\n \tz\r\n"}),
+                       "xA\r\n \tz\r\n"},
+        ConversionCase{"ZeroByteEndsALine", std::string("ab\0cd\n", 6),
+                       "ab\r\ncd\r\n"},
+        ConversionCase{"ZeroByteAndLineFeedEndTwoLines",
+                       std::string("ab\0\ncd", 6), "ab\r\n\r\ncd\r\n"},
+        // Plain text too: the blank between the pieces is gone.
+        ConversionCase{"SubjectPieceLosesItsFirstBlank",
+                       "Subject: Re: Meeting about\n the budget\nFrom: a\n",
+                       "Subject: Re: Meeting aboutthe budget\r\nFrom: a\r\n"},
+        // An odd byte in the two-byte set takes the ESC of the switch back
+        // as its partner; the pair after it is kanji, and so is every line
+        // after, blanks dropped, until a switching escape falls where a pair
+        // starts (at the start of a line, here).
+        ConversionCase{"OddByteSwallowsTheSwitchBack",
+                       kToKanji + "$\"\x1b(I123" + kToAscii + "zyx\n"
+                           "Hi there\n" + kToAscii + "OK\n",
+                       "\x82\xa0\x1b\x84\xc7\x89\x51\x84\xc0\xed\xf7\r\n"
+                       "\x94\xe7\xe4\xe3\xe9\xe3\r\n"
+                       "OK\r\n",
+                       true},
+        // The ESC of a JIS X 0212 escape is copied alone, leaving three
+        // bytes: the character after it ends on an odd byte.
+        ConversionCase{"JisX0212EscapeMisalignsThePairs",
+                       kToKanji + "0!\x1b$(D01" + kToAscii + "Hello\nWorld\n",
+                       "\x88\x9f\x1b\x82\xa6\x92\xae\x84\xc0\x94\xe3\xe6\xea\r\n"
+                       "\x9c\x8f\xe9\xea\r\n",
+                       true},
+        // Cut after an odd byte of two-byte text, the word's added switch
+        // back is swallowed: the rest of the word and the next header come
+        // out as kanji.
+        ConversionCase{"CutWordAtOddByteGarblesTheNextHeader",
+                       "Subject: =?ISO-2022-JP?B?GyRCMCEwGy\n hC?=\nFrom: a@b\n",
+                       "Subject: \x88\x9f\x84\xc8\xe4\xc1\x90\x5c\r\n"
+                       "\x93\xf0\xe8\x8d\xe1\x5f\r\n",
+                       true}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) {
       return std::string(info.param.name);
     });
@@ -174,6 +234,15 @@ TEST(CodePage, OtherDoubleByteLocaleRemovesEscapesOnly) {
   const test::RunResult result = ConvertBytes(
       "a" + kToKanji + "0!" + kToAscii + "b\n", {"LC_ALL=zh_CN.GBK"});
   EXPECT_EQ(result.out, "a0!b\r\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Without the conversion the misaligned pairs pass as they stand, but the
+// swallowed switch back stays in the text.
+TEST(CodePage, OtherDoubleByteLocaleKeepsASwallowedSwitchBack) {
+  const test::RunResult result = ConvertBytes(
+      kToKanji + "$\"\x1b(I123" + kToAscii + "zyx\nHi\n", {"LC_ALL=zh_CN.GBK"});
+  EXPECT_EQ(result.out, "$\"\x1b(I123" + kToAscii + "zyx\r\nHi\r\n");
   EXPECT_EQ(result.status, 0);
 }
 

@@ -70,6 +70,10 @@ std::vector<std::string> ProgramCommand() {
     ::signal(SIGPIPE, SIG_IGN);
   }
   ::close(STDIN_FILENO);
+  if (!options.stdinPath.empty() &&
+      ::open(options.stdinPath.c_str(), O_RDONLY) != STDIN_FILENO) {
+    ::_exit(127);
+  }
   if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) {
     ::_exit(127);
   }

@@ -14,6 +14,7 @@ struct RunOptions {
   std::string workingDir;               // empty: the test's own
   std::vector<std::string> environment;  // "NAME=value" set in the child
   StdoutTarget stdoutTarget = StdoutTarget::kCapture;
+  std::string stdinPath;  // a file for standard input; empty: none (closed)
   bool ignoreSigpipe = false;  // the child starts with SIGPIPE ignored
   int timeoutSeconds = 60;  // then the child is killed: a hang fails the test
 };

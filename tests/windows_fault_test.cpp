@@ -1,13 +1,16 @@
-// The Windows edges of failure: a reader that went away, and devices that
-// have no size to load.
+// The Windows edges of failure: a reader that went away, devices that
+// have no size to load, and a file larger than a 32-bit program's first
+// 2 GiB of address space can hold in one block.
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "app/standard_output.h"
 #include "fileio/file_object.h"
+#include "test_files.h"
 
 namespace kovrel {
 namespace {
@@ -84,6 +87,33 @@ TEST(SizeZeroWithContent, IsNotLoadedAsEmpty) {
   }
   FileObject file;
   EXPECT_EQ(file.Open(path, kInMemoryText), 0);
+}
+
+// A program without the larger address space holds about 600 MiB in one
+// block; with it, about 1.8 GiB under wine. The file is sparse, and its
+// image lives only while the test runs.
+TEST(LargeFile, OfOneGiBIsLoadedWhole) {
+  constexpr std::uint32_t kSize = std::uint32_t{1} << 30;
+  test::ScratchDir dir;
+  const std::string path = dir.Write("large.txt", "");
+  {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = kSize;
+    const bool sized = SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) &&
+                       SetEndOfFile(handle);
+    CloseHandle(handle);
+    ASSERT_TRUE(sized);
+  }
+  FileObject file;
+  ASSERT_EQ(file.Open(path.c_str(), kInMemoryText), 1);
+  const MemoryImageView image = file.MemoryImage();
+  ASSERT_NE(image.data, nullptr);
+  EXPECT_EQ(image.size, kSize);
+  EXPECT_EQ(image.data[kSize - 1], 0);
+  file.Close();
 }
 
 }  // namespace
