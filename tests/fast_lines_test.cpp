@@ -231,6 +231,11 @@ std::vector<TakeCase> TakeCases() {
       {"PairWithFF", kToTwo + "!\xff" + kToOne + "\n", 0},
       {"PairWithTab", kToTwo + "!\t" + kToOne + "\n", 0},
       {"PairsAtTheRangeEnds", kToTwo + "!~~!!!~~" + kToOne + "\n", 1},
+      // First bytes 5E, 5F, 60: the lead's step from 9F to E0.
+      {"PairsAtTheLeadStep", kToTwo + "^!_!`!^~_~`~" + kToOne + "\n", 1},
+      // Second bytes 5F, 60 after an odd first byte: the trail's step over
+      // 7F; 7E after an odd and an even one.
+      {"PairsAtTheTrailStep", kToTwo + "!_!`!~\"_\"`\"~" + kToOne + "\n", 1},
       {"HighBytesInOneByteSet", "\x80\xff\x7f\x01\n", 1},
       // Lengths and room.
       {"LongestLine", longest + "\n", 1},
