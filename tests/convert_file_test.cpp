@@ -13,10 +13,12 @@
 #include "app/convert_file.h"
 #include "app/text_output.h"
 #include "convert/fast_lines.h"
+#include "convert/line_decoder.h"
 #include "byte_diff.h"
 #include "code_page_scope.h"
 #include "fileio/file_object.h"
 #include "reference/kernel_scope.h"
+#include "reference/line_loop_model.h"
 #include "reference/random_lines.h"
 #include "test_files.h"
 
@@ -275,6 +277,39 @@ TEST_F(ConvertFileTest, GeneratedMailboxesWithEachLineEnd) {
     ExpectSameAsLineLoop(std::string("generated mailbox, ") +
                              reference::NameOf(end) + " line ends",
                          GeneratedMail(1u << 18, 12, end));
+  }
+}
+
+// The model the fused pass is held to (ReferenceLineLoop), over whole
+// files, against the line loop itself: the same bytes and set, and a fault
+// exactly where the file ends in a header still being joined.
+TEST_F(ConvertFileTest, LineLoopModelWritesWhatTheLineLoopWrites) {
+  using namespace std::string_literals;
+  std::vector<NamedFile> files = {
+      {"line cut at 4095 bytes", std::string(5000, 'a') + "\nb\n"},
+      {"line of 4095 bytes", std::string(4095, 'a') + "\nb"},
+      {"every line end", "a\rb\n\rc\r\n\0d\0\0\r\r\n"s},
+      {"empty last line after CR LF", "a\r\n\r\n"},
+      {"folded subject", "Subject: a\n b\n\tc\r\nd\n"},
+      {"file ends in a subject", "x\nSubject: a\n b"},
+      {"kanji across CR and NUL lines",
+       kToKanji + "$3\r$l\0$J"s + kToAscii + "\n"},
+  };
+  for (const reference::LineEnd end : reference::kLineEnds) {
+    files.push_back({std::string("generated mailbox, ") +
+                         reference::NameOf(end) + " line ends",
+                     GeneratedMail(1u << 16, 13, end)});
+  }
+  for (const NamedFile& file : files) {
+    test::ScratchDir dir;
+    const Converted wanted =
+        Convert(dir.Write("in.txt", file.bytes), ConvertFileByLines);
+    const reference::LineLoopResult model = reference::ReferenceLineLoop(
+        file.bytes, file.bytes.size(), kOneByteSet);
+    EXPECT_TRUE(test::SameBytes(model.output, wanted.out)) << file.name;
+    EXPECT_EQ(model.kanjiMode, wanted.state.kanjiMode) << file.name;
+    EXPECT_EQ(model.fault.empty(), !wanted.state.subjectMode)
+        << file.name << ": " << model.fault;
   }
 }
 

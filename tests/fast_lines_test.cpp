@@ -1,8 +1,9 @@
 // The fused pass: which lines it takes, and that every kernel this CPU can
 // run gives exactly what the plain kernel gives, which in turn is what the
-// line functions write for the lines it takes. Inputs are heap blocks of
-// exactly the size plus the read slack, outputs of exactly the capacity, so
-// that a checked build reports any read or store beyond them.
+// line loop writes for the lines it takes (ReferenceLineLoop). Inputs are
+// heap blocks of exactly the size plus the read slack, outputs of exactly
+// the capacity, so that a checked build reports any read or store beyond
+// them.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
