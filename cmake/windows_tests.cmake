@@ -13,7 +13,7 @@ add_library(kovrel_test_support STATIC ${tests_dir}/test_files.cpp
             ${tests_dir}/code_page_scope.cpp ${tests_dir}/byte_diff.cpp)
 target_include_directories(kovrel_test_support PUBLIC ${tests_dir})
 target_link_libraries(kovrel_test_support PUBLIC GTest::gtest kovrel_codepage
-                      PRIVATE kovrel_warnings)
+                      kovrel_reference PRIVATE kovrel_warnings)
 
 # Unit tests run under a western system (code page 1252), where the file
 # system takes every byte of a name as a character of its own, whatever

@@ -165,6 +165,11 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
                                    std::int32_t& kanjiMode) {
   // Room for the longest line and the stores of a block past its output.
   constexpr std::size_t kRoom = kFastLinesMaxLine + 2 + kFastLinesWriteSlack + 128;
+  // The walk knows the two sets only; a line loop carries any other value
+  // unchanged through lines without escapes, as the block loop does.
+  if (kanjiMode != kOneByteSet && kanjiMode != kTwoByteSet) {
+    return Pass::Run(in, size, out, capacity, kanjiMode);
+  }
   FastLinesResult done{0, 0};  // the lines taken so far
   std::int32_t doneMode = kanjiMode;
   for (;;) {

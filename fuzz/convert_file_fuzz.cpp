@@ -14,6 +14,7 @@
 #include "convert/fast_lines.h"
 #include "fileio/file_object.h"
 #include "fuzz_support.h"
+#include "reference/kernel_scope.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   for (const kovrel::FastLinesKernelInfo& info :
        kovrel::AvailableFastLinesKernels()) {
-    FUZZ_CHECK(kovrel::PinFastLinesKernelForTesting(info.name));
+    const kovrel::reference::KernelScope pinned(info.name);
+    FUZZ_CHECK(pinned.pinned());
     const Converted got = Convert(name, kovrel::ConvertFile);
     if (got.output != wanted.output || !(got.state == wanted.state)) {
       std::fprintf(stderr, "the %s kernel parts from the line loop\n",

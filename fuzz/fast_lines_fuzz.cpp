@@ -1,23 +1,26 @@
 // Fuzz target: the fused pass. Every kernel this CPU runs must give what
 // the plain kernel gives (consumed, written, the bytes, KanjiMode), and the
-// plain kernel what the line loop would write for the lines it takes: each
-// decoded, converted and ended with CR LF, each one ReadLine would return
-// whole and the loop would not treat as a Subject.
+// plain kernel what the line loop would write for the lines it takes
+// (ReferenceLineLoop), which must be lines a kernel may take.
 //
-// The first byte picks the starting set, the next two (when the first of
-// them has its top bit) a capacity; the rest is the text. The text is a
-// heap block of exactly its size plus the read slack, the output one of
-// exactly the capacity, so AddressSanitizer catches a read or store beyond.
+// Bit 0 of the first byte picks the starting set; with bit 1 the text is
+// lines of mail made of pieces (RandomLines), the rest of the input giving
+// the choices, else the rest of the input is the text itself. The next two
+// bytes (when the first of them has its top bit) give a capacity. The text
+// is a heap block of exactly its size plus the read slack, the output one
+// of exactly the capacity, so AddressSanitizer catches a read or store
+// beyond.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "fuzz_support.h"
+#include "reference/line_loop_model.h"
+#include "reference/random_lines.h"
 
 namespace {
 
@@ -43,34 +46,6 @@ Outcome Run(kovrel::FastLinesKernel kernel, const std::uint8_t* text,
   return o;
 }
 
-// What the line loop writes for the lines in text[0, consumed).
-std::string LineLoop(const std::uint8_t* text,
-                     std::size_t consumed, std::int32_t& kanjiMode) {
-  std::string output;
-  std::size_t start = 0;
-  while (start < consumed) {
-    const auto* line = reinterpret_cast<const char*>(text + start);
-    const auto* lf = static_cast<const char*>(
-        std::memchr(line, '\n', consumed - start));
-    FUZZ_CHECK(lf != nullptr);  // only whole lines are taken
-    const auto n = static_cast<std::size_t>(lf - line);
-    FUZZ_CHECK(n < 4095);
-    FUZZ_CHECK(std::memchr(line, '\r', n) == nullptr);
-    FUZZ_CHECK(std::memchr(line, 0, n) == nullptr);
-    FUZZ_CHECK(n < 9 || std::memcmp(line, "Subject: ", 9) != 0);
-    std::vector<char> work(n + 1);
-    std::vector<char> converted(n + 1);
-    const std::size_t decoded =
-        kovrel::DecodeEncodedWords({line, n}, work.data());
-    output.append(converted.data(),
-                  kovrel::ConvertJisLine({work.data(), decoded},
-                                                 converted.data(), kanjiMode));
-    output += "\r\n";
-    start += n + 1;
-  }
-  return output;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -80,8 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const std::int32_t kanjiMode =
       (data[0] & 1) != 0 ? kovrel::kTwoByteSet : kovrel::kOneByteSet;
-  const std::uint8_t* const text = data + 3;
-  const std::size_t length = size - 3;
+  std::string generated;
+  const std::uint8_t* text = data + 3;
+  std::size_t length = size - 3;
+  if ((data[0] & 2) != 0) {
+    kovrel::reference::RandomLines choices(text, length);
+    const auto end = static_cast<kovrel::reference::LineEnd>(choices.Below(5));
+    const auto& pieces = kovrel::reference::MailPieces(choices.Below(2) == 0);
+    generated = choices.Text(pieces, choices.Below(200), 12, end);
+    text = reinterpret_cast<const std::uint8_t*>(generated.data());
+    length = generated.size();
+  }
   // Room for everything, or a capacity that may cut the text short.
   const std::size_t capacity =
       (data[1] & 0x80) != 0 ? (std::size_t{data[1] & 0x7Fu} << 8 | data[2])
@@ -90,10 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   kovrel::ActiveCodePage = 932;
   const Outcome plain =
       Run(&kovrel::ConvertPlainLines, text, length, capacity, kanjiMode);
-  std::int32_t loopMode = kanjiMode;
-  FUZZ_CHECK(LineLoop(text, plain.result.consumed, loopMode) ==
-             plain.output);
-  FUZZ_CHECK(loopMode == plain.kanjiMode);
+  const kovrel::reference::LineLoopResult loop =
+      kovrel::reference::ReferenceLineLoop(
+          {reinterpret_cast<const char*>(text), length}, plain.result.consumed,
+          kanjiMode, kovrel::reference::TextEnd::kMoreFollows);
+  FUZZ_CHECK(loop.fault.empty());
+  FUZZ_CHECK(loop.output == plain.output);
+  FUZZ_CHECK(loop.kanjiMode == plain.kanjiMode);
   for (const kovrel::FastLinesKernelInfo& info :
        kovrel::AvailableFastLinesKernels()) {
     const Outcome got = Run(info.kernel, text, length, capacity, kanjiMode);

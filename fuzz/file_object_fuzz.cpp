@@ -20,6 +20,7 @@
 
 #include "fileio/file_object.h"
 #include "fuzz_support.h"
+#include "reference/reader_model.h"
 
 namespace {
 
@@ -56,72 +57,14 @@ std::uint32_t CapacityOf(const Step& step) {
   return 1 + step.value % kMaxCapacity;
 }
 
-// The line reader as the design states it, byte by byte.
-class ModelReader {
- public:
-  explicit ModelReader(std::string content) : content_(std::move(content)) {}
+using kovrel::reference::ReaderModel;
 
-  std::uint32_t ReadLine(std::string& line, std::uint32_t capacity) {
-    line.clear();
-    std::uint32_t count = 1;
-    while (count < capacity && position_ < content_.size()) {
-      const char c = content_[position_++];
-      if (c == '\0' || c == '\n') {
-        break;
-      }
-      if (c == '\r') {
-        if (position_ < content_.size() && content_[position_] == '\n') {
-          ++position_;
-        }
-        break;
-      }
-      line += c;
-      ++count;
-    }
-    return count;
-  }
-
-  std::uint32_t Seek(std::int32_t offset, int origin) {
-    std::uint32_t base = 0;
-    if (origin == 1) {
-      base = position();
-    } else if (origin == 2) {
-      base = size();
-    } else if (origin != 0) {
-      return 0xFFFFFFFFu;
-    }
-    std::uint32_t target = base + static_cast<std::uint32_t>(offset);
-    if (target > size()) {
-      target = size();
-    }
-    position_ = target;
-    return target;
-  }
-
-  std::string Read(std::uint32_t count) {
-    const std::string bytes = content_.substr(position_, count);
-    position_ += bytes.size();
-    return bytes;
-  }
-
-  std::uint32_t position() const {
-    return static_cast<std::uint32_t>(position_);
-  }
-  std::uint32_t size() const {
-    return static_cast<std::uint32_t>(content_.size());
-  }
-
- private:
-  std::string content_;
-  std::size_t position_ = 0;
-};
-
-void CheckPosition(kovrel::FileObject& file, const ModelReader& model) {
+void CheckPosition(kovrel::FileObject& file, const ReaderModel& model) {
   FUZZ_CHECK(file.GetPosition() == model.position());
   FUZZ_CHECK(file.IsAtEnd() == (model.position() >= model.size() ? 1 : 0));
 }
 
-void CheckedReadLine(kovrel::FileObject& file, ModelReader& model,
+void CheckedReadLine(kovrel::FileObject& file, ReaderModel& model,
                      std::uint32_t capacity) {
   // Exactly `capacity` bytes, so that a byte stored past them is caught.
   std::unique_ptr<char[]> buffer(new char[capacity]);
@@ -136,14 +79,14 @@ void CheckedReadLine(kovrel::FileObject& file, ModelReader& model,
   CheckPosition(file, model);
 }
 
-void CheckedSeek(kovrel::FileObject& file, ModelReader& model,
+void CheckedSeek(kovrel::FileObject& file, ReaderModel& model,
                  const Step& step) {
   const std::uint32_t got = file.Seek(OffsetOf(step), OriginOf(step));
   FUZZ_CHECK(got == model.Seek(OffsetOf(step), OriginOf(step)));
   CheckPosition(file, model);
 }
 
-void CheckedRead(kovrel::FileObject& file, ModelReader& model,
+void CheckedRead(kovrel::FileObject& file, ReaderModel& model,
                  std::uint32_t count) {
   // Exactly `count` bytes (at least one, for a valid block).
   std::unique_ptr<char[]> buffer(new char[count + (count == 0)]);
@@ -179,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(file.Open(name.c_str(), kovrel::OpenInMemory | kovrel::OpenText |
                                          kovrel::ShareRead) == 1);
   FUZZ_CHECK(file.GetLength() == content.size());
-  ModelReader model(content);
+  ReaderModel model(content);
 
   for (const Step& step : script) {
     switch (ActionOf(step)) {

@@ -1,52 +1,100 @@
 // Fuzz target: arbitrary bytes as one line through DecodeEncodedWords and
-// then ConvertJisLine, under code page 932 and under 0. KanjiMode carries
-// over from one input to the next, as it does from line to line in a file.
+// then ConvertJisLine, under code page 932 and under 0, both forms of each
+// pass held to its plain byte loop (ReferenceDecode, ReferenceConvert):
+// the same bytes, the same length and the same set left in force. KanjiMode
+// carries over from one input to the next, as it does from line to line in
+// a file.
 //
 // Every buffer is a heap block of exactly the size the design promises is
-// enough (the input's length plus the terminator), so AddressSanitizer
-// catches a byte written past it, and a read past the input's terminator.
+// enough (the input's length, plus the terminator where one is read or
+// written), so AddressSanitizer catches a byte written past it, and a read
+// past the input's end.
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "codepage/active_code_page.h"
 #include "convert/line_decoder.h"
 #include "fuzz_support.h"
+#include "reference/line_passes.h"
 
 namespace {
 
-std::unique_ptr<char[]> CopyLine(const char* line, std::size_t length) {
-  std::unique_ptr<char[]> copy(new char[length + 1]);
-  std::memcpy(copy.get(), line, length);
-  copy[length] = 0;
+// The bytes of `line` in a block of their own: with a terminator after
+// them, or exactly as many.
+std::unique_ptr<char[]> CopyLine(const std::string& line, bool terminated) {
+  std::unique_ptr<char[]> copy(new char[line.size() + (terminated ? 1 : 0)]);
+  std::memcpy(copy.get(), line.data(), line.size());
+  if (terminated) {
+    copy[line.size()] = 0;
+  }
   return copy;
 }
 
-// The output fits in a buffer of the input's size and is terminated there.
-std::size_t CheckedLength(const char* out, std::size_t inputLength) {
-  const void* terminator = std::memchr(out, 0, inputLength + 1);
-  FUZZ_CHECK(terminator != nullptr);
-  return static_cast<std::size_t>(static_cast<const char*>(terminator) - out);
+// `out` holds `expected` and then the terminator.
+bool Holds(const char* out, const std::string& expected) {
+  return std::memcmp(out, expected.data(), expected.size()) == 0 &&
+         out[expected.size()] == 0;
 }
 
-void Convert(const char* in, std::size_t length, std::int32_t& kanjiMode) {
-  std::unique_ptr<char[]> out(new char[length + 1]);
-  kovrel::ConvertJisLine(in, out.get(), kanjiMode);
-  CheckedLength(out.get(), length);
-  FUZZ_CHECK(kanjiMode == 0 || kanjiMode == 1);
+// Decodes `line`, which holds no zero byte, with both forms; returns the
+// line the next pass gets: the output up to its first zero byte.
+std::string Decode(const std::string& line) {
+  const std::string expected = kovrel::reference::ReferenceDecode(line);
+  FUZZ_CHECK(expected.size() <= line.size());
+  const std::size_t lineEnd = expected.find('\0') == std::string::npos
+                                  ? expected.size()
+                                  : expected.find('\0');
+
+  const std::unique_ptr<char[]> in = CopyLine(line, true);
+  const std::unique_ptr<char[]> out(new char[line.size() + 1]);
+  kovrel::DecodeEncodedWords(in.get(), out.get());
+  FUZZ_CHECK(Holds(out.get(), expected));
+
+  const std::unique_ptr<char[]> exact = CopyLine(line, false);
+  const std::unique_ptr<char[]> lengthOut(new char[line.size() + 1]);
+  const std::size_t length =
+      kovrel::DecodeEncodedWords({exact.get(), line.size()}, lengthOut.get());
+  FUZZ_CHECK(Holds(lengthOut.get(), expected));
+  FUZZ_CHECK(length == lineEnd);
+  return expected.substr(0, lineEnd);
 }
 
-void DecodeAndConvert(const char* line, std::size_t length,
-                      std::int32_t& kanjiMode) {
-  const std::unique_ptr<char[]> in = CopyLine(line, length);
-  std::unique_ptr<char[]> decoded(new char[length + 1]);
-  kovrel::DecodeEncodedWords(in.get(), decoded.get());
-  const std::size_t decodedLength = CheckedLength(decoded.get(), length);
-  const std::unique_ptr<char[]> work = CopyLine(decoded.get(), decodedLength);
-  Convert(work.get(), decodedLength, kanjiMode);
+// Converts `line`, which holds no zero byte, with both forms, from the set
+// in `kanjiMode`, and leaves there the set in force after it.
+void Convert(const std::string& line, std::int32_t& kanjiMode) {
+  std::int32_t expectedMode = kanjiMode;
+  const std::string expected =
+      kovrel::reference::ReferenceConvert(line, expectedMode);
+  FUZZ_CHECK(expected.size() <= line.size());
+  FUZZ_CHECK(expectedMode == kovrel::kOneByteSet ||
+             expectedMode == kovrel::kTwoByteSet);
+
+  const std::unique_ptr<char[]> in = CopyLine(line, true);
+  const std::unique_ptr<char[]> out(new char[line.size() + 1]);
+  std::int32_t mode = kanjiMode;
+  kovrel::ConvertJisLine(in.get(), out.get(), mode);
+  FUZZ_CHECK(Holds(out.get(), expected));
+  FUZZ_CHECK(mode == expectedMode);
+
+  const std::unique_ptr<char[]> exact = CopyLine(line, false);
+  const std::unique_ptr<char[]> lengthOut(new char[line.size() + 1]);
+  std::int32_t lengthMode = kanjiMode;
+  const std::size_t length = kovrel::ConvertJisLine(
+      {exact.get(), line.size()}, lengthOut.get(), lengthMode);
+  FUZZ_CHECK(length == expected.size());
+  FUZZ_CHECK(Holds(lengthOut.get(), expected));
+  FUZZ_CHECK(lengthMode == expectedMode);
+  kanjiMode = expectedMode;
+}
+
+void DecodeAndConvert(const std::string& line, std::int32_t& kanjiMode) {
+  const std::string decoded = Decode(line);
+  Convert(decoded, kanjiMode);
   // The raw line too: the converter sees escapes the decoder never makes.
   std::int32_t rawMode = kanjiMode;
-  Convert(in.get(), length, rawMode);
+  Convert(line, rawMode);
 }
 
 }  // namespace
@@ -55,14 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   static std::int32_t kanjiModeUnder932 = 0;
   static std::int32_t kanjiModeUnder0 = 0;
-  const auto* line = reinterpret_cast<const char*>(data);
-  const void* zero = std::memchr(line, 0, size);  // a zero ends the line
-  const std::size_t length =
-      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - line)
-           : size;
+  const auto* bytes = reinterpret_cast<const char*>(data);
+  const void* zero = std::memchr(bytes, 0, size);  // a zero ends the line
+  const std::string line(
+      bytes, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
+                  : size);
   kovrel::ActiveCodePage = 932;
-  DecodeAndConvert(line, length, kanjiModeUnder932);
+  DecodeAndConvert(line, kanjiModeUnder932);
   kovrel::ActiveCodePage = 0;
-  DecodeAndConvert(line, length, kanjiModeUnder0);
+  DecodeAndConvert(line, kanjiModeUnder0);
   return 0;
 }

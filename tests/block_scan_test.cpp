@@ -12,10 +12,12 @@
 
 #include "byte_diff.h"
 #include "code_page_scope.h"
-#include "codepage/active_code_page.h"
 #include "convert/line_decoder.h"
 #include "fileio/file_object.h"
 #include "fileio/line_scan.h"
+#include "reference/line_passes.h"
+#include "reference/random_lines.h"
+#include "reference/reader_model.h"
 #include "test_files.h"
 
 namespace kovrel {
@@ -23,90 +25,8 @@ namespace {
 
 using test::Show;
 
-constexpr unsigned char kEsc = 0x1B;
-
-// --- Byte-by-byte references -----------------------------------------------
-
-bool ReferenceIsOpener(const std::string& s, std::size_t i) {
-  static const std::string kOpener = "=?ISO-2022-JP?B?";
-  for (std::size_t k = 0; k < kOpener.size(); ++k) {
-    char c = i + k < s.size() ? s[i + k] : '\0';
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (c != kOpener[k]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string ReferenceDecode(const std::string& line) {
-  const std::string s = line.substr(0, line.find('\0'));
-  std::string out;
-  bool inWord = false;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (!inWord) {
-      if (ReferenceIsOpener(s, i)) {
-        inWord = true;
-        i += 16;
-      } else {
-        out += s[i++];
-      }
-    } else if (s[i] == '?' && i + 1 < s.size() && s[i + 1] == '=') {
-      inWord = false;
-      i += 2;
-    } else if (s.size() - i < 4) {
-      out += "\x1b(J";
-      break;
-    } else {
-      unsigned char bytes[3];
-      const int count = DecodeBase64Group(s.c_str() + i, bytes);
-      out.append(reinterpret_cast<const char*>(bytes),
-                 static_cast<std::size_t>(count));
-      i += 4;
-    }
-  }
-  return out;
-}
-
-std::string ReferenceConvert(const std::string& line, std::int32_t& mode) {
-  const std::string s = line.substr(0, line.find('\0'));
-  std::string out;
-  std::size_t i = 0;
-  auto at = [&](std::size_t k) {
-    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0;
-  };
-  while (i < s.size()) {
-    const unsigned char c = at(i);
-    if (c == kEsc && at(i + 1) == '$' && (at(i + 2) == 'B' || at(i + 2) == '@')) {
-      mode = 1;
-      i += 3;
-    } else if (c == kEsc && at(i + 1) == '(' &&
-               (at(i + 2) == 'J' || at(i + 2) == 'B')) {
-      mode = 0;
-      i += 3;
-    } else if (c != kEsc && mode == 1) {
-      if (i + 1 == s.size()) {
-        if (ActiveCodePage != 932) {
-          out += static_cast<char>(c);
-        }
-        break;
-      }
-      const std::uint32_t code = ConvertJisPair(c * 256u + at(i + 1));
-      if (code != 0) {
-        out += static_cast<char>(code >> 8);
-        out += static_cast<char>(code & 0xFF);
-      }
-      i += 2;
-    } else {
-      out += static_cast<char>(c);
-      ++i;
-    }
-  }
-  return out;
-}
+using reference::ReferenceConvert;
+using reference::ReferenceDecode;
 
 // --- Calls on exact-size blocks --------------------------------------------
 
@@ -154,26 +74,6 @@ std::string Convert(const std::string& line, std::int32_t& mode) {
   return out.data();
 }
 
-// A fixed-seed source of test lines.
-class Lines {
- public:
-  std::uint32_t Below(std::uint32_t n) {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>(state_ >> 33) % n;
-  }
-  // A line of `count` pieces drawn from `from`.
-  std::string Make(const std::vector<std::string>& from, std::uint32_t count) {
-    std::string line;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      line += from[Below(static_cast<std::uint32_t>(from.size()))];
-    }
-    return line;
-  }
-
- private:
-  std::uint64_t state_ = 12345;
-};
-
 // --- ConvertJisLine ---------------------------------------------------------
 
 // Under code page 932 and another, starting in either set.
@@ -212,9 +112,9 @@ TEST(BlockScan, ConvertJisLineMatchesOnMixedLines) {
       "\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "\x1b",     "\x1b$", "\x1b(",
       "0!",     "~~",     "!",      "A",      "plain ",   " ",     "\x80",
       "\xFF",   "\x7F",   "$",      "(",      "B",        "\x24\x22\x25\x60"};
-  Lines lines;
+  reference::RandomLines lines(12345);
   for (int i = 0; i < 40000; ++i) {
-    ExpectConvertsLikeReference(lines.Make(pieces, lines.Below(24)));
+    ExpectConvertsLikeReference(lines.Line(pieces, lines.Below(24)));
   }
 }
 
@@ -255,9 +155,9 @@ TEST(BlockScan, DecodeEncodedWordsMatchesOnMixedLines) {
       "GyRC",             "QUJD",             "AB=A", "Zg", "+/",  "x",
       "QQBC",             "AAAA",
       " ",                "\x80",             "\x1b", "=?ISO-2022-JP?Q?"};
-  Lines lines;
+  reference::RandomLines lines(12345);
   for (int i = 0; i < 20000; ++i) {
-    const std::string line = lines.Make(pieces, lines.Below(16));
+    const std::string line = lines.Line(pieces, lines.Below(16));
     ExpectDecodesLikeReference(line);
   }
 }
@@ -265,7 +165,7 @@ TEST(BlockScan, DecodeEncodedWordsMatchesOnMixedLines) {
 // --- ReadLine ---------------------------------------------------------------
 
 struct ReadResult {
-  std::uint32_t count;
+  std::uint32_t count = 0;
   std::string line;
   bool operator==(const ReadResult&) const = default;
 };
@@ -273,24 +173,11 @@ struct ReadResult {
 // Every result of ReadLine with `capacity` until the end of `text`.
 std::vector<ReadResult> ReferenceReadAll(const std::string& text,
                                          std::uint32_t capacity) {
+  reference::ReaderModel model(text);
   std::vector<ReadResult> results;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    ReadResult result{1, ""};
-    while (result.count < capacity && position < text.size()) {
-      const char c = text[position++];
-      if (c == '\0' || c == '\n') {
-        break;
-      }
-      if (c == '\r') {
-        if (position < text.size() && text[position] == '\n') {
-          ++position;
-        }
-        break;
-      }
-      result.line += c;
-      ++result.count;
-    }
+  while (!model.IsAtEnd()) {
+    ReadResult result;
+    result.count = model.ReadLine(result.line, capacity);
     results.push_back(result);
   }
   return results;

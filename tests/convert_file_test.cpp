@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,13 @@
 #include "app/convert_file.h"
 #include "app/text_output.h"
 #include "convert/fast_lines.h"
+#include "convert/line_decoder.h"
 #include "byte_diff.h"
 #include "code_page_scope.h"
 #include "fileio/file_object.h"
+#include "reference/kernel_scope.h"
+#include "reference/line_loop_model.h"
+#include "reference/random_lines.h"
 #include "test_files.h"
 
 namespace kovrel {
@@ -53,19 +56,6 @@ Converted Convert(const std::string& path, Driver driver) {
 
 class ConvertFileTest : public testing::Test {
  protected:
-  ConvertFileTest() {
-    for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
-      if (info.kernel == ActiveFastLinesKernel()) {
-        savedKernel_ = info.name;
-      }
-    }
-  }
-  ~ConvertFileTest() override {
-    if (!savedKernel_.empty()) {
-      PinFastLinesKernelForTesting(savedKernel_.c_str());
-    }
-  }
-
   // Converts `bytes` with the line loop, then with ConvertFile under each
   // kernel in turn, and expects the same from all.
   void ExpectSameAsLineLoop(const std::string& name, const std::string& bytes) {
@@ -73,7 +63,8 @@ class ConvertFileTest : public testing::Test {
     const std::string path = dir.Write("in.txt", bytes);
     const Converted wanted = Convert(path, ConvertFileByLines);
     for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
-      ASSERT_TRUE(PinFastLinesKernelForTesting(info.name)) << info.name;
+      const reference::KernelScope pinned(info.name);
+      ASSERT_TRUE(pinned.pinned()) << info.name;
       const Converted got = Convert(path, ConvertFile);
       const std::string where = name + " with the " + info.name + " kernel";
       EXPECT_TRUE(test::SameBytes(got.out, wanted.out)) << where;
@@ -85,7 +76,6 @@ class ConvertFileTest : public testing::Test {
 
  private:
   test::CodePageScope codePage_{932};
-  std::string savedKernel_;
 };
 
 struct NamedFile {
@@ -203,12 +193,13 @@ TEST_F(ConvertFileTest, OutputBufferFillsAroundALineEnd) {
 }
 
 // A mailbox of about `size` bytes, mostly lines the kernels take, with
-// every kind of line they decline mixed in.
-std::string GeneratedMail(std::size_t size, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  const auto below = [&random](std::uint32_t n) {
-    return static_cast<std::uint32_t>(random() % n);
-  };
+// every kind of line they decline mixed in; its lines end with `end`, but
+// for a few ended by CR LF and by CR among the others.
+std::string GeneratedMail(std::size_t size, std::uint64_t seed,
+                          reference::LineEnd end = reference::LineEnd::kLf) {
+  reference::RandomLines random(seed);
+  const auto below = [&random](std::uint32_t n) { return random.Below(n); };
+  const auto nl = [&random, end] { return std::string(random.Terminator(end)); };
   const auto ascii = [&](std::size_t length) {
     std::string s;
     for (std::size_t i = 0; i < length; ++i) {
@@ -225,12 +216,13 @@ std::string GeneratedMail(std::size_t size, std::uint32_t seed) {
   };
   std::string mail;
   while (mail.size() < size) {
-    mail += "From: sender@example.com\nTo: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=\n";
-    mail += "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=\n";
+    mail += "From: sender@example.com" + nl() +
+            "To: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=" + nl();
+    mail += "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=" + nl();
     for (std::uint32_t i = below(3); i > 0; --i) {
-      mail += " =?ISO-2022-JP?B?GyRCN29MPiROQjMkLRsoQg==?=\n";
+      mail += " =?ISO-2022-JP?B?GyRCN29MPiROQjMkLRsoQg==?=" + nl();
     }
-    mail += "\n";
+    mail += nl();
     for (std::uint32_t lines = 20 + below(200); lines > 0; --lines) {
       switch (below(40)) {
         case 0:
@@ -240,30 +232,30 @@ std::string GeneratedMail(std::size_t size, std::uint32_t seed) {
           mail += kToKanji + pairs(below(30)) + "\r";
           break;
         case 2:
-          mail += ascii(3990 + below(200)) + "\n";
+          mail += ascii(3990 + below(200)) + nl();
           break;
         case 3:
-          mail += kToKanji + pairs(below(20)) + "\n" + pairs(below(20)) + "\n" +
-                  pairs(1) + kToAscii + "\n";
+          mail += kToKanji + pairs(below(20)) + nl() + pairs(below(20)) + nl() +
+                  pairs(1) + kToAscii + nl();
           break;
         case 4:
-          mail += kToKanji + pairs(below(10)) + "!" + kToAscii + "\n";
+          mail += kToKanji + pairs(below(10)) + "!" + kToAscii + nl();
           break;
         case 5:
-          mail += ascii(below(20)) + "=?" + ascii(below(20)) + "\n";
+          mail += ascii(below(20)) + "=?" + ascii(below(20)) + nl();
           break;
         case 6:
-          mail += ascii(below(10)) + "\x1b(I" + ascii(below(10)) + "\n";
+          mail += ascii(below(10)) + "\x1b(I" + ascii(below(10)) + nl();
           break;
         case 7:
-          mail += "\n";
+          mail += nl();
           break;
         default:
           if (below(3) == 0) {
-            mail += ascii(below(120)) + "\n";
+            mail += ascii(below(120)) + nl();
           } else {
             mail += ascii(below(20)) + Kanji(pairs(below(40))) +
-                    ascii(below(20)) + "\n";
+                    ascii(below(20)) + nl();
           }
           break;
       }
@@ -276,6 +268,50 @@ TEST_F(ConvertFileTest, GeneratedMailbox) {
   // Large enough that the image spans huge pages and the output buffer is
   // flushed many times.
   ExpectSameAsLineLoop("generated mailbox", GeneratedMail(3u << 20, 10));
+}
+
+TEST_F(ConvertFileTest, GeneratedMailboxesWithEachLineEnd) {
+  for (const reference::LineEnd end :
+       {reference::LineEnd::kCrLf, reference::LineEnd::kCr,
+        reference::LineEnd::kNul, reference::LineEnd::kAny}) {
+    ExpectSameAsLineLoop(std::string("generated mailbox, ") +
+                             reference::NameOf(end) + " line ends",
+                         GeneratedMail(1u << 18, 12, end));
+  }
+}
+
+// The model the fused pass is held to (ReferenceLineLoop), over whole
+// files, against the line loop itself: the same bytes and set, and a fault
+// exactly where the file ends in a header still being joined.
+TEST_F(ConvertFileTest, LineLoopModelWritesWhatTheLineLoopWrites) {
+  using namespace std::string_literals;
+  std::vector<NamedFile> files = {
+      {"line cut at 4095 bytes", std::string(5000, 'a') + "\nb\n"},
+      {"line of 4095 bytes", std::string(4095, 'a') + "\nb"},
+      {"every line end", "a\rb\n\rc\r\n\0d\0\0\r\r\n"s},
+      {"empty last line after CR LF", "a\r\n\r\n"},
+      {"folded subject", "Subject: a\n b\n\tc\r\nd\n"},
+      {"file ends in a subject", "x\nSubject: a\n b"},
+      {"kanji across CR and NUL lines",
+       kToKanji + "$3\r$l\0$J"s + kToAscii + "\n"},
+  };
+  for (const reference::LineEnd end : reference::kLineEnds) {
+    files.push_back({std::string("generated mailbox, ") +
+                         reference::NameOf(end) + " line ends",
+                     GeneratedMail(1u << 16, 13, end)});
+  }
+  for (const NamedFile& file : files) {
+    test::ScratchDir dir;
+    const Converted wanted =
+        Convert(dir.Write("in.txt", file.bytes), ConvertFileByLines);
+    const reference::LineLoopResult model = reference::ReferenceLineLoop(
+        file.bytes, file.bytes.size(), kOneByteSet,
+        reference::TextEnd::kEndOfFile);
+    EXPECT_TRUE(test::SameBytes(model.output, wanted.out)) << file.name;
+    EXPECT_EQ(model.kanjiMode, wanted.state.kanjiMode) << file.name;
+    EXPECT_EQ(model.fault.empty(), !wanted.state.subjectMode)
+        << file.name << ": " << model.fault;
+  }
 }
 
 TEST_F(ConvertFileTest, LineLoopAloneUnderOtherCodePages) {

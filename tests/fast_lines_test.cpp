@@ -1,8 +1,9 @@
 // The fused pass: which lines it takes, and that every kernel this CPU can
 // run gives exactly what the plain kernel gives, which in turn is what the
-// line functions write for the lines it takes. Inputs are heap blocks of
-// exactly the size plus the read slack, outputs of exactly the capacity, so
-// that a checked build reports any read or store beyond them.
+// line loop writes for the lines it takes (ReferenceLineLoop). Inputs are
+// heap blocks of exactly the size plus the read slack, outputs of exactly
+// the capacity, so that a checked build reports any read or store beyond
+// them.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,11 @@
 #include "code_page_scope.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
+#include "reference/kernel_scope.h"
+#include "reference/line_loop_model.h"
+#include "reference/random_lines.h"
 #include "simd/simd.h"
+#include "test_files.h"
 
 namespace kovrel {
 namespace {
@@ -67,43 +72,19 @@ Outcome RunKernel(FastLinesKernel kernel, const std::string& input,
   return o;
 }
 
-// What the line loop writes for the lines in input[0, consumed): each line
-// decoded, converted and followed by CR LF, the set carried along; each
-// must be one that ReadLine returns whole and the loop does not take for a
-// Subject.
+// What the line loop writes for the lines in input[0, consumed), which
+// must be lines a kernel may take.
 Outcome LineLoopReference(const std::string& input, std::size_t consumed,
                           std::int32_t kanjiMode) {
+  const reference::LineLoopResult loop =
+      reference::ReferenceLineLoop(input, consumed, kanjiMode,
+                                   reference::TextEnd::kMoreFollows);
+  EXPECT_EQ(loop.fault, "") << "input " << Quote(input);
   Outcome o;
   o.consumed = consumed;
-  o.kanjiMode = kanjiMode;
-  std::size_t start = 0;
-  while (start < consumed) {
-    // The line ends as ReadLine ends it: LF, CR LF, a lone CR or NUL.
-    const std::size_t end = input.find_first_of(std::string("\n\r\0", 3), start);
-    if (end == std::string::npos || end >= consumed) {
-      ADD_FAILURE() << "consumed " << consumed << " ends inside a line";
-      break;
-    }
-    const std::string line = input.substr(start, end - start);
-    EXPECT_LT(line.size(), 4095u) << Quote(line);
-    EXPECT_NE(line.substr(0, 9), "Subject: ") << Quote(line);
-    std::vector<char> work(line.size() + 1);
-    std::vector<char> converted(line.size() + 1);
-    const std::size_t decoded =
-        DecodeEncodedWords({line.data(), line.size()}, work.data());
-    const std::size_t length = ConvertJisLine({work.data(), decoded}, converted.data(), o.kanjiMode);
-    o.output.append(converted.data(), length);
-    o.output += "\r\n";
-    start = end + 1;
-    if (input[end] == '\r') {
-      // What follows a CR decides whether it is the whole line end.
-      EXPECT_LT(start, input.size()) << "a CR at the end of the input";
-      if (start < input.size() && input[start] == '\n') {
-        ++start;
-      }
-    }
-  }
-  o.written = o.output.size();
+  o.written = loop.output.size();
+  o.output = loop.output;
+  o.kanjiMode = loop.kanjiMode;
   return o;
 }
 
@@ -114,8 +95,6 @@ bool Same(const Outcome& a, const Outcome& b) {
 
 class FastLinesTest : public ::testing::Test {
  protected:
-  void TearDown() override { SelectFastLinesKernel(); }
-
   // Plain against the line functions, then every kernel, pinned in turn,
   // against plain; returns plain's outcome.
   static Outcome ExpectAllAgree(const std::string& name,
@@ -130,7 +109,8 @@ class FastLinesTest : public ::testing::Test {
         << "\n  plain:     " << Describe(plain)
         << "\n  line loop: " << Describe(reference);
     for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
-      EXPECT_TRUE(PinFastLinesKernelForTesting(info.name));
+      const reference::KernelScope pinned(info.name);
+      EXPECT_TRUE(pinned.pinned()) << info.name;
       for (const char slack : {'\n', '\x1b'}) {
         const Outcome got = RunKernel(ActiveFastLinesKernel(), input, capacity,
                                       kanjiMode, slack);
@@ -173,6 +153,10 @@ std::size_t LengthOfLines(const std::string& input, std::size_t lines) {
 const std::string kEsc = "\x1b";
 const std::string kToTwo = "\x1b$B";
 const std::string kToOne = "\x1b(B";
+
+// Lines that every kernel takes in either set, more than a 64-byte block
+// of them.
+const std::string kTail = test::Repeat("nextline\n", 8);
 
 std::vector<TakeCase> TakeCases() {
   const std::string longest(kFastLinesMaxLine - 1, 'a');
@@ -246,6 +230,11 @@ std::vector<TakeCase> TakeCases() {
       {"PairWithFF", kToTwo + "!\xff" + kToOne + "\n", 0},
       {"PairWithTab", kToTwo + "!\t" + kToOne + "\n", 0},
       {"PairsAtTheRangeEnds", kToTwo + "!~~!!!~~" + kToOne + "\n", 1},
+      // First bytes 5E, 5F, 60: the lead's step from 9F to E0.
+      {"PairsAtTheLeadStep", kToTwo + "^!_!`!^~_~`~" + kToOne + "\n", 1},
+      // Second bytes 5F, 60 after an odd first byte: the trail's step over
+      // 7F; 7E after an odd and an even one.
+      {"PairsAtTheTrailStep", kToTwo + "!_!`!~\"_\"`\"~" + kToOne + "\n", 1},
       {"HighBytesInOneByteSet", "\x80\xff\x7f\x01\n", 1},
       // Lengths and room.
       {"LongestLine", longest + "\n", 1},
@@ -270,32 +259,57 @@ std::vector<TakeCase> TakeCases() {
   };
 }
 
+// Each case alone, then with more lines after it. The AVX-512 kernel walks
+// 64-byte blocks across lines but leaves the lines that end in the last 64
+// bytes of its input to the line-by-line loop: the tail puts the case's
+// lines where the walk converts them, so that a fault of the walk fails
+// the case by its name. The case's lines are taken as alone.
 TEST_F(FastLinesTest, TakesExactlyTheSimpleLines) {
   for (const TakeCase& c : TakeCases()) {
     const Outcome plain = ExpectAllAgree(c.name, c.input, c.capacity, c.mode);
     EXPECT_EQ(plain.consumed, LengthOfLines(c.input, c.taken))
         << c.name << ": input " << Quote(c.input) << "\n  "
         << Describe(plain);
+    const std::string tailed = std::string(c.name) + " with a tail";
+    const Outcome more =
+        ExpectAllAgree(tailed, c.input + kTail, c.capacity, c.mode);
+    EXPECT_GE(more.consumed, plain.consumed) << tailed;
+    EXPECT_EQ(Quote(more.output.substr(0, plain.output.size())),
+              Quote(plain.output))
+        << tailed;
   }
 }
 
 // Exact bytes of a few lines, so that the reference itself is pinned down:
 // JIS 2422 is Shift_JIS 82A0, 2540 is 835F, 3021 is 889F, 7A7A is EDF8, and
-// the escapes go.
+// the escapes go. The fourth line holds the pairs on either side of each
+// step of the arithmetic: first bytes 5E, 5F and 60, where the lead jumps
+// from 9F to E0; second bytes 5F, 60 and 7E after an odd first byte, where
+// the trail skips 7F, and 7E after an even one; and 7426, the last pair of
+// the two-byte set. Alone and with a tail, for the walk of 64-byte blocks.
 TEST_F(FastLinesTest, WritesShiftJisWithCrLf) {
-  const std::string input =
-      "abc\n" + kToTwo + "$\"%@" + kToOne + " x\n" + kToTwo + "0!\nzz\n" +
-      kToOne + "q\n";
-  const Outcome plain = ExpectAllAgree("Known", input, kAmple, kOneByteSet);
-  EXPECT_EQ(Quote(plain.output),
-            Quote("abc\r\n\x82\xA0\x83\x5F x\r\n\x88\x9F\r\n\xED\xF8\r\n"
-                  "q\r\n"));
-  EXPECT_EQ(plain.consumed, input.size());
-  EXPECT_EQ(plain.kanjiMode, kOneByteSet);
+  const std::string input = "abc\n" + kToTwo + "$\"%@" + kToOne + " x\n" +
+                            kToTwo + "0!\nzz\n^!_!`!!_!`!~\"~t&\n" + kToOne +
+                            "q\n";
+  const std::string output =
+      "abc\r\n\x82\xA0\x83\x5F x\r\n\x88\x9F\r\n\xED\xF8\r\n"
+      "\x9F\x9F\xE0\x40\xE0\x9F\x81\x7E\x81\x80\x81\x9E\x81\xFC\xEA\xA4\r\n"
+      "q\r\n";
+  for (const bool tail : {false, true}) {
+    const std::string name = tail ? "Known with a tail" : "Known";
+    const std::string text = tail ? input + kTail : input;
+    const Outcome plain = ExpectAllAgree(name, text, kAmple, kOneByteSet);
+    EXPECT_EQ(Quote(plain.output),
+              Quote(tail ? output + test::Repeat("nextline\r\n", 8) : output))
+        << name;
+    EXPECT_EQ(plain.consumed, text.size()) << name;
+    EXPECT_EQ(plain.kanjiMode, kOneByteSet) << name;
+  }
 }
 
 // Every pair, so that the arithmetic of each kernel meets every first byte
-// with every second byte at every lane of a block.
+// with every second byte at every lane of a block; with a tail, so that
+// the walk of 64-byte blocks converts the line too.
 TEST_F(FastLinesTest, ConvertsEveryPair) {
   for (int first = 0x21; first <= 0x7E; ++first) {
     std::string line = kToTwo;
@@ -305,11 +319,17 @@ TEST_F(FastLinesTest, ConvertsEveryPair) {
     for (int second = 0x21; second <= 0x7E; ++second) {
       line += {static_cast<char>(second), static_cast<char>(first)};
     }
-    const Outcome plain = ExpectAllAgree("EveryPair", line + "\n", kAmple,
-                                         kOneByteSet);
+    char name[40];
+    std::snprintf(name, sizeof name, "EveryPair with %02X", first);
     // 3D 3F is a pair too, but looks like an encoded word's opener.
     const bool opener = line.find("=?") != std::string::npos;
-    EXPECT_EQ(plain.consumed, opener ? 0 : line.size() + 1);
+    const Outcome alone =
+        ExpectAllAgree(name, line + "\n", kAmple, kOneByteSet);
+    EXPECT_EQ(alone.consumed, opener ? 0 : line.size() + 1) << name;
+    const std::string input = line + "\n" + kTail;
+    const Outcome tailed = ExpectAllAgree(std::string(name) + " and a tail",
+                                          input, kAmple, kOneByteSet);
+    EXPECT_EQ(tailed.consumed, opener ? 0 : input.size()) << name;
   }
 }
 
@@ -366,43 +386,30 @@ TEST_F(FastLinesTest, AgreesOnEveryLineLengthAndRoom) {
   }
 }
 
-// A fixed-seed source of mixed lines.
-class Lines {
- public:
-  std::uint32_t Below(std::uint32_t n) {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>(state_ >> 33) % n;
-  }
-
- private:
-  std::uint64_t state_ = 20261220;
-};
-
+// Random lines of the pieces of mail text, with each kind of line end and
+// with all of them mixed, some with a last line without its end; half of
+// them of the pieces that keep most lines taken, so that runs of many taken
+// lines occur too.
 TEST_F(FastLinesTest, AgreesOnMixedText) {
-  const std::vector<std::string> pieces = {
-      kToTwo, kToOne, "\x1b(J", "\x1b$@", "0!", "~~", "$\"%`", "!",
-      "plain text ", "A", "\n", "\n", "\n", "\x80", "=", "?", "\x1b",
-      "\r", "\x7f", "Subject: ", std::string(70, 'x'), std::string(40, '0')};
-  Lines random;
-  for (int i = 0; i < 20000; ++i) {
-    std::string input;
-    const std::uint32_t count = random.Below(40);
-    for (std::uint32_t k = 0; k < count; ++k) {
-      input += pieces[random.Below(static_cast<std::uint32_t>(pieces.size()))];
-    }
-    // Mostly clean text, so that runs of many taken lines occur too.
-    if (random.Below(2) == 0) {
-      for (char& c : input) {
-        if (c == '\r' || c == '=' || c == '\x7f' || c == '\x80') {
-          c = '0';
-        }
+  reference::RandomLines random(20261220);
+  for (const reference::LineEnd end :
+       {reference::LineEnd::kLf, reference::LineEnd::kAny,
+        reference::LineEnd::kCrLf, reference::LineEnd::kCr,
+        reference::LineEnd::kNul}) {
+    const std::string name = std::string("Mixed, ") + reference::NameOf(end);
+    const int inputs = end == reference::LineEnd::kLf ? 20000 : 5000;
+    for (int i = 0; i < inputs; ++i) {
+      const std::vector<std::string>& pieces =
+          reference::MailPieces(random.Below(2) == 0);
+      std::string input = random.Text(pieces, random.Below(8), 12, end);
+      if (random.Below(4) == 0) {
+        input += random.Line(pieces, random.Below(6));
       }
+      const std::size_t capacity =
+          random.Below(4) == 0 ? random.Below(600) : kAmple;
+      ExpectAllAgree(name, input, capacity,
+                     static_cast<std::int32_t>(random.Below(2)));
     }
-    const std::size_t capacity = random.Below(4) == 0
-                                     ? random.Below(600)
-                                     : kAmple;
-    ExpectAllAgree("Mixed", input, capacity,
-                   static_cast<std::int32_t>(random.Below(2)));
   }
 }
 
@@ -431,6 +438,26 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   SelectFastLinesKernel();
   EXPECT_EQ(ActiveFastLinesKernel(), AvailableFastLinesKernels().back().kernel);
   EXPECT_FALSE(PinFastLinesKernelForTesting("no such kernel"));
+  EXPECT_EQ(ActiveFastLinesKernel(), AvailableFastLinesKernels().back().kernel);
+  // The tests pin kernels in scopes, each of which puts back the one before.
+  for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+    {
+      const reference::KernelScope outer(info.name);
+      EXPECT_TRUE(outer.pinned()) << info.name;
+      EXPECT_EQ(ActiveFastLinesKernel(), info.kernel) << info.name;
+      {
+        const reference::KernelScope inner("plain");
+        EXPECT_EQ(ActiveFastLinesKernel(), &ConvertPlainLines) << info.name;
+      }
+      EXPECT_EQ(ActiveFastLinesKernel(), info.kernel) << info.name;
+    }
+    EXPECT_EQ(ActiveFastLinesKernel(),
+              AvailableFastLinesKernels().back().kernel);
+  }
+  {
+    const reference::KernelScope missing("no such kernel");
+    EXPECT_FALSE(missing.pinned());
+  }
   EXPECT_EQ(ActiveFastLinesKernel(), AvailableFastLinesKernels().back().kernel);
 }
 
