@@ -29,9 +29,10 @@ SETTINGS = $(if $(WERROR),-DKOVREL_WERROR=$(WERROR)) $(TESTING)
 configure = if [ -f $(2)/CMakeCache.txt ]; then set --; else set -- -G "$(GENERATOR)"; fi; \
   cmake --preset $(1) -B $(2) "$$@" $(3)
 
-# ctest, then the reason of each test that skipped itself.
+# ctest, then the reason of each test that skipped itself (from this run's
+# log alone).
 # $(call run_tests,folder)
-run_tests = status=0; \
+run_tests = status=0; rm -f $(1)/Testing/Temporary/LastTest.log; \
   ctest --test-dir $(1) --output-on-failure --no-tests=error --parallel $(JOBS) || status=$$?; \
   sh cmake/skipped_tests.sh $(1); exit $$status
 
