@@ -1,33 +1,55 @@
-# Thin wrapper around CMake: configure once, then build.
-#   make            build kovrel and the tests
-#   make demo       convert the bundled sample mail
-#   make test       build and run every test
+# Thin wrapper around CMake.
+#   make            build kovrel, its manual and licence files and, where
+#                   GoogleTest is found, the tests (see BUILD_TESTING below)
+#   make demo       build kovrel alone, then convert the bundled sample mail
+#   make test       build everything and run every test (needs GoogleTest)
 #   make clean      remove every build folder
 #   make install    install under PREFIX (default /usr/local); DESTDIR stages
 #   make package    the .deb and the Windows .zip (see the end of this file)
-# WERROR=ON turns compiler warnings into errors (CI does this).
+# WERROR=ON turns compiler warnings into errors (CI does this), WERROR=OFF
+# back; a build folder keeps the last one given.
+#
+# Every run configures its build folder again, which takes well under a
+# second: WERROR reaches a folder configured before, and a tool installed
+# since (GoogleTest, mandoc) is found. A folder keeps the generator it was
+# made with, and what was set on it by hand with cmake -D (such as
+# BUILD_TESTING=OFF, which leaves the tests out; make test sets it to ON).
 
 BUILD := build
 WINDOWS_BUILD := build-windows
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
-WERROR ?= OFF
 NINJA := $(shell command -v ninja 2>/dev/null)
 GENERATOR := $(if $(NINJA),Ninja,Unix Makefiles)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all demo test clean
+SETTINGS = $(if $(WERROR),-DKOVREL_WERROR=$(WERROR)) $(TESTING)
 
-all: $(BUILD)/CMakeCache.txt
+# $(call configure,preset,folder,settings)
+configure = if [ -f $(2)/CMakeCache.txt ]; then set --; else set -- -G "$(GENERATOR)"; fi; \
+  cmake --preset $(1) -B $(2) "$$@" $(3)
+
+# ctest, then the reason of each test that skipped itself (from this run's
+# log alone).
+# $(call run_tests,folder)
+run_tests = status=0; rm -f $(1)/Testing/Temporary/LastTest.log; \
+  ctest --test-dir $(1) --output-on-failure --no-tests=error --parallel $(JOBS) || status=$$?; \
+  sh cmake/skipped_tests.sh $(1); exit $$status
+
+.PHONY: all demo test clean configure
+
+all: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
 
-$(BUILD)/CMakeCache.txt:
-	cmake --preset default -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
+configure:
+	@$(call configure,default,$(BUILD),$(SETTINGS))
 
+test: TESTING := -DBUILD_TESTING=ON
 test: all
-	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+	@$(call run_tests,$(BUILD))
 
-demo: all
+demo: configure
+	cmake --build $(BUILD) --parallel $(JOBS) --target kovrel
 	@$(BUILD)/kovrel examples/sample-mail.txt > $(BUILD)/sample-mail.sjis.txt
 	@if command -v iconv >/dev/null 2>&1; then \
 	  iconv -f CP932 -t UTF-8 $(BUILD)/sample-mail.sjis.txt | tr -d '\r'; \
@@ -44,18 +66,19 @@ clean:
 #   make windows        build build-windows/kovrel.exe and its tests
 #   make test-windows   build and run the Windows tests
 
-.PHONY: windows test-windows windows-locales
+.PHONY: windows test-windows windows-locales configure-windows
 
-windows: $(WINDOWS_BUILD)/CMakeCache.txt
+configure-windows:
+	@$(call configure,windows,$(WINDOWS_BUILD),$(SETTINGS))
+
+windows: configure-windows
 	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS)
-
-$(WINDOWS_BUILD)/CMakeCache.txt:
-	cmake --preset windows -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
 
 # Wine needs the en_US.UTF-8 and ja_JP.UTF-8 locales: checked first, and
 # built into the build folder when the system lacks them.
+test-windows: TESTING := -DBUILD_TESTING=ON
 test-windows: windows-locales windows
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --parallel $(JOBS)
+	@$(call run_tests,$(WINDOWS_BUILD))
 
 windows-locales:
 	@sh cmake/windows_locales.sh $(WINDOWS_BUILD)/locale
@@ -67,8 +90,10 @@ PREFIX ?= /usr/local
 
 .PHONY: install package package-deb package-windows
 
+# Stripped, as in the .deb: the build's own kovrel keeps its symbols for
+# profiling.
 install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 package: package-deb package-windows
 
@@ -94,17 +119,13 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: test-sanitize fuzz
 
-$(SANITIZE_BUILD)/CMakeCache.txt:
-	cmake --preset sanitize -G "$(GENERATOR)"
-
-test-sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
+test-sanitize:
+	@$(call configure,sanitize,$(SANITIZE_BUILD),-DBUILD_TESTING=ON)
 	cmake --build $(SANITIZE_BUILD) --parallel $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --parallel $(JOBS)
+	@$(call run_tests,$(SANITIZE_BUILD))
 
-$(FUZZ_BUILD)/CMakeCache.txt:
-	cmake --preset fuzz -G "$(GENERATOR)"
-
-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+fuzz:
+	@$(call configure,fuzz,$(FUZZ_BUILD))
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	@test -s $(FUZZ_BUILD)/fuzz/targets.txt || \
 	  { echo "no fuzz targets in $(FUZZ_BUILD)/fuzz/targets.txt"; exit 1; }

@@ -1,7 +1,9 @@
-// `cmake --install` into a scratch prefix: exactly the program, its manual
-// page and Debian's copyright and changelog land there, and the installed
-// program works.
+// `cmake --install --strip` (what `make install` runs) into a scratch
+// prefix: exactly the program, stripped as in the .deb, its manual page and
+// Debian's copyright and changelog land there, and the installed program
+// works.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,11 +32,37 @@ std::vector<std::string> FilesUnder(const std::string& root) {
   return files;
 }
 
+// Whether an ELF file (either class, little-endian) has a section of
+// type SHT_SYMTAB, the symbol table that strip removes.
+bool HasSymbolTable(const std::string& path) {
+  const std::string elf = test::ReadWholeFile(path);
+  auto number = [&elf](std::size_t at, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;) {
+      value = value << 8 | static_cast<unsigned char>(elf.at(at + i));
+    }
+    return value;
+  };
+  EXPECT_EQ(elf.substr(0, 4), "\x7f" "ELF") << path;
+  EXPECT_EQ(elf.at(5), 1) << path << ": not little-endian";
+  const bool wide = elf.at(4) == 2;
+  const std::uint64_t table = number(wide ? 0x28 : 0x20, wide ? 8 : 4);
+  const std::uint64_t entrySize = number(wide ? 0x3A : 0x2E, 2);
+  const std::uint64_t count = number(wide ? 0x3C : 0x30, 2);
+  constexpr std::uint64_t kSymtab = 2;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (number(table + i * entrySize + 4, 4) == kSymtab) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
   ScratchDir prefix;
-  const test::RunResult install =
-      RunProgram(KOVREL_CMAKE, {"--install", KOVREL_BUILD_DIR, "--config",
-                                KOVREL_CONFIG, "--prefix", prefix.path()});
+  const test::RunResult install = RunProgram(
+      KOVREL_CMAKE, {"--install", KOVREL_BUILD_DIR, "--config", KOVREL_CONFIG,
+                     "--prefix", prefix.path(), "--strip"});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
   EXPECT_EQ(FilesUnder(prefix.path()),
@@ -55,7 +83,10 @@ TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
   const test::RunResult unzipped = RunProgram(KOVREL_GZIP, {"-dc", changelog});
   EXPECT_EQ(unzipped.out, test::ReadWholeFile(KOVREL_DOC_DIR "/changelog"));
 
+  // The build's own kovrel keeps its symbols, for profiling.
   const std::string program = prefix.path() + "/bin/kovrel";
+  EXPECT_TRUE(HasSymbolTable(KOVREL_BUILT_PROGRAM));
+  EXPECT_FALSE(HasSymbolTable(program));
   const test::RunResult usage = RunProgram(program, {});
   EXPECT_EQ(usage.out,
             "convert JIS in text to SJIS\r\n"
