@@ -192,10 +192,16 @@ FastLinesResult ConvertAvx512Lines(const unsigned char* in, std::size_t size,
       // Every line end becomes CR LF: an LF gets a CR before it, a lone CR
       // or a NUL becomes an LF and gets one too, and the CR of a CR LF is
       // left out like an escape, so that its LF gets one.
+      // A branch, not a select: in a file of LF lines it is never taken, in
+      // one of CR LF lines always, and LF lines then run at their old speed.
       const Mask lf = Avx512::Equal(b, '\n');
-      const Mask cr = Avx512::Equal(b, '\r');
-      const Mask crOfCrLf = cr & Avx512::Equal(b1, '\n');
-      const Mask ends = lf | (cr & ~crOfCrLf) | Avx512::Equal(b, 0);
+      const Mask otherEnds = Avx512::Equal(b, '\r') | Avx512::Equal(b, 0);
+      Mask ends = lf;
+      Mask crOfCrLf = 0;
+      if (otherEnds != 0) {
+        crOfCrLf = Avx512::Equal(b, '\r') & Avx512::Equal(b1, '\n');
+        ends = lf | (otherEnds & ~crOfCrLf);
+      }
       const Mask esc = Avx512::Equal(b, kEsc);
       Mask toTwo = 0;
       Mask toOne = 0;
