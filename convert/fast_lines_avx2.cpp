@@ -36,10 +36,6 @@ struct Avx2 {
                          _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7F), b));
     return Bits(inside) ^ 0xFFFFFFFFu;
   }
-  static Block Select(bool first, Block a, Block b) {
-    return _mm256_blendv_epi8(
-        b, a, _mm256_set1_epi8(static_cast<char>(first ? -1 : 0)));
-  }
   // lead = (first - 0x21) / 2 + 0x81, 0x40 more above 0x9F; trail = second
   // + 0x7E after an even first byte, else second + 0x1F, one more above 0x5F.
   static Block ConvertPairs(Block b) {

@@ -30,9 +30,6 @@ struct Avx512 {
     return _mm512_cmpge_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8(0x21)),
                                   _mm512_set1_epi8(0x5E));
   }
-  static Block Select(bool first, Block a, Block b) {
-    return _mm512_mask_mov_epi8(b, first ? ~__mmask64{0} : __mmask64{0}, a);
-  }
   // Each 16-bit lane a pair: its first byte a lead, its second a trail.
   static Block ConvertPairs(Block b);
 };

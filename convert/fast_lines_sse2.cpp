@@ -35,10 +35,6 @@ struct Sse2 {
                                        _mm_cmplt_epi8(b, _mm_set1_epi8(0x7F)));
     return Bits(inside) ^ 0xFFFF;
   }
-  static Block Select(bool first, Block a, Block b) {
-    const Block all = _mm_set1_epi8(static_cast<char>(first ? -1 : 0));
-    return _mm_or_si128(_mm_and_si128(all, a), _mm_andnot_si128(all, b));
-  }
   static Block ConvertPairs(Block b) { return ConvertJisPairsSse2(b); }
 };
 
