@@ -56,7 +56,7 @@ TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
   EXPECT_EQ(unzipped.out, test::ReadWholeFile(KOVREL_DOC_DIR "/changelog"));
 
   const std::string program = prefix.path() + "/bin/kovrel";
-  const test::RunResult usage = RunProgram(program, {});
+  const test::RunResult usage = test::RunBuiltProgram(program, {});
   EXPECT_EQ(usage.out,
             "convert JIS in text to SJIS\r\n"
             "usage: >kovrel intext\r\n"
@@ -65,7 +65,7 @@ TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
 
   ScratchDir dir;
   const std::string mail = dir.Write("mail.txt", "\x1b$B0!\x1b(B\n");
-  const test::RunResult converted = RunProgram(program, {mail});
+  const test::RunResult converted = test::RunBuiltProgram(program, {mail});
   EXPECT_EQ(converted.out, "\x88\x9f\r\n");
   EXPECT_EQ(converted.status, 0);
 }
