@@ -20,13 +20,6 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
       QEMU_LD_PREFIX=${KOVREL_CROSS_SYSROOT} ${KOVREL_QEMU})
 endif()
 
-# GoogleTest built for the target from its sources (Debian: googletest), as
-# the Windows build does.
-if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
-  set(KOVREL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
-      "GoogleTest sources to build for the target")
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${KOVREL_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest
-                   EXCLUDE_FROM_ALL SYSTEM)
-endif()
+# GoogleTest built for the target from its sources, as the Windows build
+# does.
+include(${CMAKE_CURRENT_LIST_DIR}/googletest_sources.cmake)
