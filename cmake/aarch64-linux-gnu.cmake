@@ -19,4 +19,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The Architecture field of the .deb.
 set(KOVREL_DEBIAN_ARCHITECTURE arm64)
 
-# The emulator for the tests and GoogleTest for the target: cmake/cross_linux.cmake.
+# The emulator for the tests and GoogleTest for the target:
+# cmake/cross_linux.cmake.

@@ -61,10 +61,8 @@ std::vector<std::size_t> SizesAroundPages() {
                                     page - block + 1, page, 2 * page + 1};
   const std::size_t huge = HugePageSize();
   if (huge != 0 && huge <= (std::size_t{32} << 20)) {
-    for (const std::size_t size : {huge - block - 1, huge - block,
-                                   huge - block + 1, huge, 2 * huge + page + 1}) {
-      sizes.push_back(size);
-    }
+    sizes.insert(sizes.end(), {huge - block - 1, huge - block,
+                               huge - block + 1, huge, 2 * huge + page + 1});
   }
   return sizes;
 }

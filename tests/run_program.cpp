@@ -39,7 +39,8 @@ std::vector<std::string> BuiltProgramCommand(const std::string& program) {
 
 std::vector<std::string> ProgramCommand() {
   const char* launcher = FromEnvironment("KOVREL_LAUNCHER", nullptr);
-  const char* program = FromEnvironment("KOVREL_PROGRAM_UNDER_TEST", KOVREL_PROGRAM);
+  const char* program =
+      FromEnvironment("KOVREL_PROGRAM_UNDER_TEST", KOVREL_PROGRAM);
   if (launcher != nullptr) {
     return {launcher, program};
   }
