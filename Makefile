@@ -137,3 +137,35 @@ fuzz:
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$t- \
 	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# The 64-bit ARM Linux program (cross compiled with g++-aarch64-linux-gnu),
+# its tests run under qemu-user; and its .deb.
+#   make arm64               build build-arm64/kovrel and its tests
+#   make test-arm64          build and run every test under emulation
+#   make package-deb-arm64   build-arm64/kovrel_VERSION_arm64.deb
+# `make package` makes the arm64 .deb too where the cross compiler is found.
+ARM64_BUILD := build-arm64
+ARM64_CXX := aarch64-linux-gnu-g++
+
+.PHONY: arm64 test-arm64 package-deb-arm64
+
+arm64: $(ARM64_BUILD)/CMakeCache.txt
+	cmake --build $(ARM64_BUILD) --parallel $(JOBS)
+
+$(ARM64_BUILD)/CMakeCache.txt:
+	cmake --preset arm64 -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
+
+test-arm64: arm64
+	ctest --test-dir $(ARM64_BUILD) --output-on-failure --parallel $(JOBS)
+
+package-deb-arm64: arm64
+	cmake --build $(ARM64_BUILD) --target package
+
+ifneq ($(shell command -v $(ARM64_CXX) 2>/dev/null),)
+package: package-deb-arm64
+endif
+
+clean: clean-arm64
+.PHONY: clean-arm64
+clean-arm64:
+	rm -rf $(ARM64_BUILD)

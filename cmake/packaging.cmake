@@ -35,11 +35,20 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   # The Architecture field is left to CPack, which asks dpkg
-  # (dpkg --print-architecture) on the machine that builds the package.
+  # (dpkg --print-architecture) on the machine that builds the package; a
+  # cross build's toolchain file names its target's.
+  if(CMAKE_CROSSCOMPILING AND KOVREL_DEBIAN_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KOVREL_DEBIAN_ARCHITECTURE})
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION text)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   find_program(KOVREL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(KOVREL_DPKG_SHLIBDEPS)
+  if(CMAKE_CROSSCOMPILING)
+    # dpkg-shlibdeps cannot see the target's libraries: cmake/deb_depends.cmake.
+    set(CPACK_KOVREL_OBJDUMP ${CMAKE_OBJDUMP})
+    set(CPACK_KOVREL_PROGRAM ${PROJECT_BINARY_DIR}/kovrel)
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/deb_depends.cmake)
+  elseif(KOVREL_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
     message(STATUS "dpkg-shlibdeps not found (dpkg-dev): the .deb will "

@@ -23,16 +23,5 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
 endif()
 
-# GoogleTest built for Windows from its sources (Debian: googletest), which
-# name their targets GTest::gtest and GTest::gtest_main themselves.
-if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
-  set(KOVREL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
-      "GoogleTest sources to build for Windows")
-  # Without them the program still builds, and tests/CMakeLists.txt says so.
-  if(EXISTS ${KOVREL_GOOGLETEST_SOURCE}/CMakeLists.txt)
-    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    add_subdirectory(${KOVREL_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest
-                     EXCLUDE_FROM_ALL SYSTEM)
-  endif()
-endif()
+# GoogleTest built for Windows from its sources.
+include(${CMAKE_CURRENT_LIST_DIR}/googletest_sources.cmake)

@@ -29,9 +29,15 @@ const KernelList& Kernels() {
     KernelList l;
     static constexpr FastLinesKernelInfo kPlain{"plain", &ConvertPlainLines};
     l.Add(&kPlain, true);
+    // Each machine's kernels are built only for it.
+#if defined(KOVREL_SIMD_X86)
     l.Add(Sse2FastLinesKernel(), true);  // compiled only where SSE2 is given
     l.Add(Avx2FastLinesKernel(), simd::CpuHasAvx2());
     l.Add(Avx512FastLinesKernel(), simd::CpuHasAvx512Vbmi2());
+#endif
+#if defined(KOVREL_SIMD_NEON)
+    l.Add(NeonFastLinesKernel(), true);  // every 64-bit ARM CPU has NEON
+#endif
     return l;
   }();
   return list;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,10 +23,46 @@ struct BlockHeader {
 constexpr std::size_t kHeaderSize = 64;
 static_assert(sizeof(BlockHeader) <= kHeaderSize);
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
 std::size_t RoundUp(std::size_t value, std::size_t unit) {
   return (value + unit - 1) / unit * unit;
+}
+
+// The size of a transparent huge page as the system states it, or 0 where
+// it states none (or something that is not a power of two and a whole
+// number of pages). It follows the page size: 2 MiB over 4 KiB pages, 32 MiB
+// over 16 KiB and 512 MiB over 64 KiB ones on 64-bit ARM.
+std::size_t ReadHugePageSize(std::size_t page) {
+  const int fd = ::open("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size",
+                        O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  char text[32];
+  const ssize_t got = ::read(fd, text, sizeof text);
+  ::close(fd);
+  std::size_t size = 0;
+  for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (size > (SIZE_MAX - 9) / 10) {
+      return 0;
+    }
+    size = size * 10 + static_cast<std::size_t>(text[i] - '0');
+  }
+  const bool powerOfTwo = size != 0 && (size & (size - 1)) == 0;
+  return powerOfTwo && size > page ? size : 0;
+}
+
+struct PageSizes {
+  std::size_t page;
+  std::size_t huge;  // 0: none
+};
+
+const PageSizes& SystemPageSizes() {
+  static const PageSizes sizes = [] {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t unit = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    return PageSizes{unit, ReadHugePageSize(unit)};
+  }();
+  return sizes;
 }
 
 // An anonymous mapping of at least `total` bytes; once it spans a huge page
@@ -34,12 +71,13 @@ std::size_t RoundUp(std::size_t value, std::size_t unit) {
 // image must stay a snapshot, and a mapped file cut short while it is read
 // would kill the process.
 unsigned char* Map(std::size_t total, std::size_t& length) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  length = RoundUp(total, page);
+  const PageSizes& sizes = SystemPageSizes();
+  const std::size_t hugePage = sizes.huge;
+  length = RoundUp(total, sizes.page);
   std::size_t reserve = length;
-  if (length >= kHugePage) {
-    length = RoundUp(total, kHugePage);
-    reserve = length + kHugePage;  // room to pick an aligned start
+  if (hugePage != 0 && length >= hugePage) {
+    length = RoundUp(total, hugePage);
+    reserve = length + hugePage;  // room to pick an aligned start
   }
   void* const got = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -49,7 +87,7 @@ unsigned char* Map(std::size_t total, std::size_t& length) {
   auto* start = static_cast<unsigned char*>(got);
   if (reserve != length) {
     const auto address = reinterpret_cast<std::uintptr_t>(start);
-    const std::size_t head = RoundUp(address, kHugePage) - address;
+    const std::size_t head = RoundUp(address, hugePage) - address;
     if (head != 0) {
       ::munmap(start, head);
     }

@@ -1,8 +1,9 @@
 // The one place that knows which vector instructions kovrel may use: the
-// compile-time test for SSE2 (every x86-64 CPU, and the 32-bit Windows
-// build, which is compiled for it) and the run-time test for the wider
-// sets, whose code is compiled into files of their own and run only where
-// the CPU and the system support them.
+// compile-time tests for SSE2 (every x86-64 CPU, and the 32-bit Windows
+// build, which is compiled for it) and for NEON (every 64-bit ARM CPU), and
+// the run-time test for the wider x86 sets, whose code is compiled into
+// files of their own and run only where the CPU and the system support
+// them.
 #pragma once
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || \
@@ -13,6 +14,12 @@
 #if defined(__SSE2__) || defined(_M_X64) || \
     (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define KOVREL_SIMD_SSE2 1
+#endif
+
+// NEON (Advanced SIMD) is part of the 64-bit ARM architecture: the build's
+// own flags give it.
+#if (defined(__aarch64__) && defined(__ARM_NEON)) || defined(_M_ARM64)
+#define KOVREL_SIMD_NEON 1
 #endif
 
 namespace kovrel::simd {

@@ -265,8 +265,8 @@ std::string GeneratedMail(std::size_t size, std::uint64_t seed,
 }
 
 TEST_F(ConvertFileTest, GeneratedMailbox) {
-  // Large enough that the image spans huge pages and the output buffer is
-  // flushed many times.
+  // Large enough that the image spans a huge page (where they are 2 MiB)
+  // and the output buffer is flushed many times.
   ExpectSameAsLineLoop("generated mailbox", GeneratedMail(3u << 20, 10));
 }
 

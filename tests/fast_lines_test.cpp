@@ -434,6 +434,9 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
     expected.push_back("avx512");
   }
 #endif
+#if defined(KOVREL_SIMD_NEON)
+  expected.push_back("neon");
+#endif
   EXPECT_EQ(names, expected);
   SelectFastLinesKernel();
   EXPECT_EQ(ActiveFastLinesKernel(), AvailableFastLinesKernels().back().kernel);

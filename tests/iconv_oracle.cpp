@@ -1,8 +1,33 @@
 #include "iconv_oracle.h"
 
+#if defined(KOVREL_HOST_ICONV)
+#include "run_program.h"
+#include "test_files.h"
+#else
 #include <iconv.h>
+#endif
 
 namespace kovrel::test {
+
+#if defined(KOVREL_HOST_ICONV)
+
+// A cross build's tests run emulated, without the target's iconv modules:
+// the build machine's iconv program converts instead, its exit status
+// telling whether it could.
+bool Iconv(const char* from, const char* to, const std::string& in,
+           std::string& out) {
+  ScratchDir dir;
+  const std::string input = dir.Write("in", in);
+  const RunResult result =
+      RunProgram(KOVREL_HOST_ICONV, {"-f", from, "-t", to, input});
+  if (result.status != 0) {
+    return false;
+  }
+  out = result.out;
+  return true;
+}
+
+#else
 
 bool Iconv(const char* from, const char* to, const std::string& in,
            std::string& out) {
@@ -25,5 +50,7 @@ bool Iconv(const char* from, const char* to, const std::string& in,
   }
   return ok;
 }
+
+#endif
 
 }  // namespace kovrel::test

@@ -87,7 +87,7 @@ TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
   const std::string program = prefix.path() + "/bin/kovrel";
   EXPECT_TRUE(HasSymbolTable(KOVREL_BUILT_PROGRAM));
   EXPECT_FALSE(HasSymbolTable(program));
-  const test::RunResult usage = RunProgram(program, {});
+  const test::RunResult usage = test::RunBuiltProgram(program, {});
   EXPECT_EQ(usage.out,
             "convert JIS in text to SJIS\r\n"
             "usage: >kovrel intext\r\n"
@@ -96,7 +96,7 @@ TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
 
   ScratchDir dir;
   const std::string mail = dir.Write("mail.txt", "\x1b$B0!\x1b(B\n");
-  const test::RunResult converted = RunProgram(program, {mail});
+  const test::RunResult converted = test::RunBuiltProgram(program, {mail});
   EXPECT_EQ(converted.out, "\x88\x9f\r\n");
   EXPECT_EQ(converted.status, 0);
 }

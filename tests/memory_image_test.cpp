@@ -3,10 +3,17 @@
 // ReadLine, Seek and the advance past bytes read directly move.
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "fileio/file_object.h"
 #include "test_files.h"
@@ -25,12 +32,43 @@ std::string Bytes(std::size_t size) {
   return bytes;
 }
 
+// The system's page size; it is not 4 KiB everywhere (64-bit ARM systems
+// run with 16 or 64 KiB pages too).
+std::size_t PageSize() {
+#if defined(_WIN32)
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+#else
+  return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+#endif
+}
+
+// The transparent huge page size where the system states it, else 0.
+std::size_t HugePageSize() {
+  std::ifstream file("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
+  std::size_t size = 0;
+  return file >> size ? size : 0;
+}
+
+// Sizes whose block (a 64-byte header, the data, the slack) ends just
+// before, at and after a page boundary, and the same around huge pages
+// where the system has them and files of a few of them are quick to write.
+std::vector<std::size_t> SizesAroundPages() {
+  const std::size_t page = PageSize();
+  const std::size_t block = 64 + kImageSlack;
+  std::vector<std::size_t> sizes = {1, 63, page - block - 1, page - block,
+                                    page - block + 1, page, 2 * page + 1};
+  const std::size_t huge = HugePageSize();
+  if (huge != 0 && huge <= (std::size_t{32} << 20)) {
+    sizes.insert(sizes.end(), {huge - block - 1, huge - block,
+                               huge - block + 1, huge, 2 * huge + page + 1});
+  }
+  return sizes;
+}
+
 TEST(MemoryImage, HoldsTheFileThenZeroSlack) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  // Around the page and huge page sizes, where the block is rounded.
-  for (const std::size_t size :
-       {std::size_t{1}, std::size_t{63}, std::size_t{4096}, kHugePage - 129,
-        kHugePage - 128, kHugePage - 127, kHugePage, 2 * kHugePage + 4097}) {
+  for (const std::size_t size : SizesAroundPages()) {
     test::ScratchDir dir;
     const std::string bytes = Bytes(size);
     const std::string path = dir.Write("in.txt", bytes);

@@ -59,5 +59,38 @@ if command -v lintian >/dev/null 2>&1; then
   fi
 fi
 
+# The arm64 .deb, made by `make package` where the cross compiler is
+# installed: the same files as the native one, the licence files with the
+# same bytes, an AArch64 program, libc6 its one dependency; lintian clean.
+if command -v aarch64-linux-gnu-g++ >/dev/null 2>&1; then
+  arm64_deb=$(ls build-arm64/kovrel_*_arm64.deb 2>/dev/null || true)
+  if [ -z "$arm64_deb" ]; then
+    fail "no build-arm64/kovrel_*_arm64.deb"
+  else
+    dpkg-deb -c "$deb" | awk '{print $1, $6}' > "$scratch/native-files"
+    dpkg-deb -c "$arm64_deb" | awk '{print $1, $6}' > "$scratch/arm64-files"
+    cmp -s "$scratch/native-files" "$scratch/arm64-files" ||
+      fail "$arm64_deb: other files than $deb"
+    dpkg-deb -x "$arm64_deb" "$scratch/arm64"
+    for f in copyright changelog.gz; do
+      cmp -s "$scratch/deb/usr/share/doc/kovrel/$f" \
+        "$scratch/arm64/usr/share/doc/kovrel/$f" ||
+        fail "$arm64_deb: $f differs from the one in $deb"
+    done
+    [ "$(dpkg-deb -f "$arm64_deb" Architecture)" = arm64 ] ||
+      fail "$arm64_deb: Architecture is not arm64"
+    dpkg-deb -f "$arm64_deb" Depends | grep -Eqx 'libc6 \(>= [0-9.]+\)' ||
+      fail "$arm64_deb: Depends is not libc6 alone"
+    od -An -tx1 -j18 -N2 "$scratch/arm64/usr/bin/kovrel" | grep -q '^ b7 00$' ||
+      fail "$arm64_deb: usr/bin/kovrel is not an AArch64 program"
+    if command -v lintian >/dev/null 2>&1; then
+      lintian "$arm64_deb" > "$scratch/lintian-arm64" 2>&1 || true
+      if grep -E '^[EW]: ' "$scratch/lintian-arm64" >&2; then
+        fail "$arm64_deb: lintian reports the lines above"
+      fi
+    fi
+  fi
+fi
+
 [ "$failed" -eq 0 ] && echo "package_contents: $deb and $zip hold their files and the licence"
 exit "$failed"

@@ -27,14 +27,24 @@ const char* FromEnvironment(const char* variable, const char* fallback) {
   return value != nullptr && value[0] != '\0' ? value : fallback;
 }
 
+// A program of this build: in a cross build, started through the emulator
+// that runs the tests themselves.
+std::vector<std::string> BuiltProgramCommand(const std::string& program) {
+#if defined(KOVREL_TEST_EMULATOR)
+  return {KOVREL_TEST_EMULATOR, program};
+#else
+  return {program};
+#endif
+}
+
 std::vector<std::string> ProgramCommand() {
-  std::vector<std::string> command;
   const char* launcher = FromEnvironment("KOVREL_LAUNCHER", nullptr);
+  const char* program =
+      FromEnvironment("KOVREL_PROGRAM_UNDER_TEST", KOVREL_PROGRAM);
   if (launcher != nullptr) {
-    command.emplace_back(launcher);
+    return {launcher, program};
   }
-  command.emplace_back(FromEnvironment("KOVREL_PROGRAM_UNDER_TEST", KOVREL_PROGRAM));
-  return command;
+  return BuiltProgramCommand(program);
 }
 
 // `command` is the program (with any launcher before it); the arguments
@@ -150,6 +160,12 @@ RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options) {
   return RunCommand({program}, arguments, options);
+}
+
+RunResult RunBuiltProgram(const std::string& program,
+                          const std::vector<std::string>& arguments,
+                          const RunOptions& options) {
+  return RunCommand(BuiltProgramCommand(program), arguments, options);
 }
 
 bool RunsThroughLauncher() {

@@ -35,6 +35,12 @@ RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options = {});
 
+// The same for a program of this build (a copy of kovrel elsewhere): in a
+// cross build it runs under the same emulator as the tests.
+RunResult RunBuiltProgram(const std::string& program,
+                          const std::vector<std::string>& arguments,
+                          const RunOptions& options = {});
+
 // Whether kovrel is started through a launcher (KOVREL_LAUNCHER: kovrel.exe
 // under wine), whose own files take a descriptor the test closes.
 bool RunsThroughLauncher();
