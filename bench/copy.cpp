@@ -1,7 +1,7 @@
 // The copy limit: reads a file in blocks of 256 KiB and writes each to
-// standard output, widening a pipe there to 1 MiB as kovrel does. Its time
-// is what moving the bytes costs on this machine, with the same block and
-// pipe sizes as kovrel and none of the conversion.
+// standard output with kovrel's own writer, after widening a pipe there as
+// kovrel does. Its time is what moving the bytes costs on this machine,
+// with the block and pipe sizes of kovrel and none of the conversion.
 //   copy FILE
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,35 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/standard_output.h"
+
 namespace {
 
 constexpr std::size_t kBlock = 256 << 10;
-
-void WidenPipe(int fd) {
-#if defined(F_SETPIPE_SZ)
-  constexpr int kPipeSize = 1 << 20;
-  const int size = ::fcntl(fd, F_GETPIPE_SZ);
-  // Only ever grown: a pipe someone made wider stays so.
-  if (size >= 0 && size < kPipeSize) {
-    ::fcntl(fd, F_SETPIPE_SZ, kPipeSize);
-  }
-#else
-  (void)fd;
-#endif
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -53,7 +29,7 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  WidenPipe(STDOUT_FILENO);
+  kovrel::WidenStandardOutputPipe();
   std::vector<char> block(kBlock);
   for (;;) {
     // A full block each time where the file has it, as kovrel's writes are.
@@ -68,9 +44,13 @@ int main(int argc, char** argv) {
       if (n == 0) break;
       have += static_cast<std::size_t>(n);
     }
-    if (have > 0 && !WriteAll(STDOUT_FILENO, block.data(), have)) {
-      std::fprintf(stderr, "copy: cannot write: %s\n", std::strerror(errno));
-      return 1;
+    if (have > 0) {
+      const int error =
+          kovrel::WriteStandardOutput(nullptr, block.data(), have);
+      if (error != 0) {
+        std::fprintf(stderr, "copy: cannot write: %s\n", std::strerror(error));
+        return 1;
+      }
     }
     if (have < kBlock) break;
   }

@@ -263,23 +263,25 @@ std::string TextCorpus(std::size_t size) {
   return text;
 }
 
-std::string MailboxCorpus(std::size_t size) {
+namespace {
+
+std::string Mails(std::size_t size,
+                  void (*append)(Random&, std::uint32_t, std::string&)) {
   Random random;
   std::string text;
   for (std::uint32_t number = 0; text.size() < size; ++number) {
-    AppendMessage(random, number, text);
+    append(random, number, text);
   }
   return text;
 }
 
-std::string MailCorpus(std::size_t size) {
-  Random random;
-  std::string text;
-  for (std::uint32_t number = 0; text.size() < size; ++number) {
-    AppendMail(random, number, text);
-  }
-  return text;
+}  // namespace
+
+std::string MailboxCorpus(std::size_t size) {
+  return Mails(size, AppendMessage);
 }
+
+std::string MailCorpus(std::size_t size) { return Mails(size, AppendMail); }
 
 std::string WithCrLf(const std::string& text) {
   std::string out;
