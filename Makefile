@@ -103,8 +103,10 @@ package-deb: all
 package-windows: windows
 	cmake --build $(WINDOWS_BUILD) --target package
 
-# make bench: time kovrel against cat, iconv and nkf on generated corpora
-# (needs Google Benchmark, hyperfine, nkf and time; corpora go to build/).
+# make bench: time kovrel against a plain copy, cat, iconv and nkf on
+# generated corpora, then the micro-benchmarks (needs Google Benchmark,
+# hyperfine, nkf and time; corpora go to build/bench/). BENCH_RUNS=N sets
+# the timed runs of each command on a corpus (default 20).
 .PHONY: bench
 bench: all
 	cmake --build $(BUILD) --target bench

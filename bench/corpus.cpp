@@ -1,4 +1,4 @@
-// The two benchmark corpora, byte for byte the same on every run.
+// The benchmark corpora, byte for byte the same on every run.
 #include "bench/corpus.h"
 
 #include <cstdio>
@@ -83,6 +83,52 @@ std::string EncodedWord(Random& random) {
   return word;
 }
 
+// JIS text as it is written: mostly kana and kanji, now and then a comma
+// or a full stop.
+void AppendProse(Random& random, std::string& out, std::uint32_t pairs) {
+  out += kToTwoByte;
+  for (std::uint32_t i = 0; i < pairs; ++i) {
+    if (random.Below(12) == 0) {
+      out += '\x21';
+      out += random.Below(2) == 0 ? '\x22' : '\x23';
+    } else {
+      AppendJisPair(random, out);
+    }
+  }
+  out += kToOneByte;
+}
+
+// One line of a mail body: mostly Japanese, some with a word or a number of
+// ASCII in it, a few all ASCII, and blank lines between paragraphs.
+void AppendBodyLine(Random& random, std::string& out) {
+  const std::uint32_t pick = random.Below(20);
+  if (pick < 2) {
+    // A paragraph ends.
+  } else if (pick < 12) {
+    AppendProse(random, out, random.Between(10, 36));
+  } else if (pick < 18) {
+    AppendProse(random, out, random.Between(3, 15));
+    if (random.Below(2) == 0) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%u", random.Below(10000));
+      out += number;
+    } else {
+      AppendAsciiRun(random, out, random.Between(2, 12));
+    }
+    AppendProse(random, out, random.Between(3, 15));
+  } else {
+    AppendAsciiRun(random, out, random.Between(10, 60));
+  }
+  out += '\n';
+}
+
+void AppendTime(std::uint32_t seconds, std::string& out) {
+  char time[16];
+  std::snprintf(time, sizeof time, "%02u:%02u:%02u", seconds / 3600 % 24,
+                seconds / 60 % 60, seconds % 60);
+  out += time;
+}
+
 }  // namespace
 
 void AppendTextLine(Random& random, std::string& out) {
@@ -140,6 +186,111 @@ void AppendMessage(Random& random, std::uint32_t number, std::string& out) {
     AppendTextLine(random, out);
   }
   out += "\n";
+}
+
+void AppendMail(Random& random, std::uint32_t number, std::string& out) {
+  char line[160];
+  const std::uint32_t sent = number * 37 % 86400;
+  const std::uint32_t sender = random.Below(500);
+  const std::uint32_t reader = random.Below(50);
+  const std::uint32_t relay = random.Between(1, 4);
+  std::snprintf(line, sizeof line, "From user%u@example.net Sat Dec 19 ",
+                sender);
+  out += line;
+  AppendTime(sent + 4, out);
+  out += " 2026\n";
+  std::snprintf(line, sizeof line,
+                "Received: from mx%u.example.net (mx%u.example.net "
+                "[192.0.2.%u])\n\tby mail.example.org with ESMTP id %08X\n"
+                "\tfor <reader%u@example.org>; Sat, 19 Dec 2026 ",
+                relay, relay, relay * 10 + 3, random.Below(0x7FFFFFFF), reader);
+  out += line;
+  AppendTime(sent + 4, out);
+  out += " +0900 (JST)\n";
+  const std::uint32_t client = random.Between(2, 254);
+  std::snprintf(line, sizeof line,
+                "Received: from [198.51.100.%u] (unknown [198.51.100.%u])\n"
+                "\tby mx%u.example.net with ESMTPSA id %08X;\n"
+                "\tSat, 19 Dec 2026 ",
+                client, client, relay, random.Below(0x7FFFFFFF));
+  out += line;
+  AppendTime(sent + 1, out);
+  out += " +0900\n";
+  std::snprintf(line, sizeof line, "Message-ID: <20261219.%u.%05u@example.net>\n",
+                number, random.Below(100000));
+  out += line;
+  out += "Date: Sat, 19 Dec 2026 ";
+  AppendTime(sent, out);
+  out += " +0900\n";
+  std::string name;
+  AppendProse(random, name, random.Between(2, 5));
+  out += "From: =?ISO-2022-JP?B?";
+  out += Base64(name);
+  std::snprintf(line, sizeof line, "?= <user%u@example.net>\n", sender);
+  out += line;
+  std::snprintf(line, sizeof line, "To: reader%u@example.org\n", reader);
+  out += line;
+  out += random.Below(4) == 0 ? "Subject: Re: " : "Subject: ";
+  out += EncodedWord(random);
+  out += '\n';
+  const std::uint32_t folds = random.Between(1, 3);
+  for (std::uint32_t i = 0; i < folds; ++i) {
+    out += random.Below(2) == 0 ? ' ' : '\t';
+    out += EncodedWord(random);
+    out += '\n';
+  }
+  out += "MIME-Version: 1.0\n";
+  out += "Content-Type: text/plain; charset=ISO-2022-JP\n";
+  out += "Content-Transfer-Encoding: 7bit\n";
+  out += "\n";
+  const std::uint32_t lines = random.Between(10, 60);
+  for (std::uint32_t i = 0; i + 2 < lines; ++i) {
+    AppendBodyLine(random, out);
+  }
+  out += "-- \n";
+  AppendProse(random, out, random.Between(2, 5));
+  std::snprintf(line, sizeof line, " <user%u@example.net>\n", sender);
+  out += line;
+  out += "\n";
+}
+
+std::string TextCorpus(std::size_t size) {
+  Random random;
+  std::string text;
+  while (text.size() < size) {
+    AppendTextLine(random, text);
+  }
+  return text;
+}
+
+namespace {
+
+std::string Mails(std::size_t size,
+                  void (*append)(Random&, std::uint32_t, std::string&)) {
+  Random random;
+  std::string text;
+  for (std::uint32_t number = 0; text.size() < size; ++number) {
+    append(random, number, text);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string MailboxCorpus(std::size_t size) {
+  return Mails(size, AppendMessage);
+}
+
+std::string MailCorpus(std::size_t size) { return Mails(size, AppendMail); }
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 }  // namespace kovrel::bench

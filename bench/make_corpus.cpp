@@ -1,8 +1,10 @@
-// Writes one of the two benchmark corpora, the same bytes on every run:
-//   make_corpus text OUT [MEGABYTES]      plain ISO-2022-JP text
-//   make_corpus mailbox OUT [MEGABYTES]   saved mails with folded, encoded
-//                                         Subjects
-// 100 MiB unless told otherwise.
+// Writes one of the benchmark corpora, the same bytes on every run:
+//   make_corpus text OUT [MEGABYTES]       plain ISO-2022-JP text
+//   make_corpus mailbox OUT [MEGABYTES]    saved mails with folded, encoded
+//                                          Subjects
+//   make_corpus mail-lf OUT [MEGABYTES]    mails with the full set of headers
+//   make_corpus mail-crlf OUT [MEGABYTES]  the same mails with CR LF line ends
+// 100 MiB unless told otherwise (for the mails, their LF form).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +15,37 @@
 
 using kovrel::bench::Random;
 
+namespace {
+
+enum class Kind { kText, kMailbox, kMailLf, kMailCrLf };
+
+bool KindOf(const char* name, Kind& kind) {
+  static constexpr struct {
+    const char* name;
+    Kind kind;
+  } kKinds[] = {{"text", Kind::kText},
+                {"mailbox", Kind::kMailbox},
+                {"mail-lf", Kind::kMailLf},
+                {"mail-crlf", Kind::kMailCrLf}};
+  for (const auto& k : kKinds) {
+    if (std::strcmp(name, k.name) == 0) {
+      kind = k.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 ||
-      (std::strcmp(argv[1], "text") != 0 &&
-       std::strcmp(argv[1], "mailbox") != 0)) {
-    std::fprintf(stderr, "usage: make_corpus text|mailbox OUT [MEGABYTES]\n");
+  Kind kind{};
+  if (argc < 3 || argc > 4 || !KindOf(argv[1], kind)) {
+    std::fprintf(stderr,
+                 "usage: make_corpus text|mailbox|mail-lf|mail-crlf OUT "
+                 "[MEGABYTES]\n");
     return 2;
   }
-  const bool mailbox = std::strcmp(argv[1], "mailbox") == 0;
   const long megabytes = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 100;
   if (megabytes <= 0) {
     std::fprintf(stderr, "make_corpus: bad size %s\n", argv[3]);
@@ -34,23 +59,34 @@ int main(int argc, char** argv) {
   const std::uint64_t size = static_cast<std::uint64_t>(megabytes) << 20;
   Random random;
   std::string chunk;
-  std::uint64_t written = 0;
+  std::uint64_t made = 0;
   std::uint32_t number = 0;
-  while (written < size) {
+  while (made < size) {
     chunk.clear();
     while (chunk.size() < (1u << 20)) {
-      if (mailbox) {
-        kovrel::bench::AppendMessage(random, number++, chunk);
-      } else {
-        kovrel::bench::AppendTextLine(random, chunk);
+      switch (kind) {
+        case Kind::kText:
+          kovrel::bench::AppendTextLine(random, chunk);
+          break;
+        case Kind::kMailbox:
+          kovrel::bench::AppendMessage(random, number++, chunk);
+          break;
+        case Kind::kMailLf:
+        case Kind::kMailCrLf:
+          kovrel::bench::AppendMail(random, number++, chunk);
+          break;
       }
+    }
+    // Counted before the CRs go in, so both line ends hold the same mails.
+    made += chunk.size();
+    if (kind == Kind::kMailCrLf) {
+      chunk = kovrel::bench::WithCrLf(chunk);
     }
     if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
       std::perror(argv[2]);
       std::fclose(file);
       return 1;
     }
-    written += chunk.size();
   }
   if (std::fclose(file) != 0) {
     std::perror(argv[2]);

@@ -1,14 +1,17 @@
 // Throughput of the three passes every line goes through, on typical lines
-// of a saved Japanese mail, and of the fused pass with each kernel.
+// of a saved Japanese mail, and of the fused pass with each kernel on each
+// corpus. Throughput is the counter "bytes" in decimal units: its G/s are
+// GB/s, 10^9 bytes a second (the library's own bytes_per_second counts
+// GiB).
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/corpus.h"
+#include "bench/fused_pass.h"
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
@@ -18,20 +21,16 @@ namespace {
 
 constexpr std::uint32_t kLineCapacity = 4096;
 
-// Mails of the mailbox corpus, about `size` bytes.
-std::string Mailbox(std::size_t size) {
-  kovrel::bench::Random random;
-  std::string text;
-  for (std::uint32_t number = 0; text.size() < size; ++number) {
-    kovrel::bench::AppendMessage(random, number, text);
-  }
-  return text;
+void SetBytes(benchmark::State& state, std::int64_t bytesPerIteration) {
+  state.counters["bytes"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * bytesPerIteration),
+      benchmark::Counter::kIsRate, benchmark::Counter::OneK::kIs1000);
 }
 
 // About 1 MiB of the mailbox corpus as separate lines: varied enough that
 // branch prediction does not learn them, small enough to stay in cache.
 std::vector<std::string> TypicalLines() {
-  const std::string text = Mailbox(1u << 20);
+  const std::string text = kovrel::bench::MailboxCorpus(1u << 20);
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos;
@@ -51,7 +50,7 @@ std::int64_t TotalBytes(const std::vector<std::string>& lines) {
 
 void BM_ReadLine(benchmark::State& state) {
   // About 16 MiB of typical lines; each iteration reads the whole file.
-  const std::string text = Mailbox(16u << 20);
+  const std::string text = kovrel::bench::MailboxCorpus(16u << 20);
   char path[] = "/tmp/kovrel_bench_XXXXXX";
   const int fd = mkstemp(path);
   std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
@@ -75,8 +74,7 @@ void BM_ReadLine(benchmark::State& state) {
   }
   object.Close();
   std::remove(path);
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(text.size()));
+  SetBytes(state, static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond);
 
@@ -89,7 +87,7 @@ void BM_DecodeEncodedWords(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetBytesProcessed(state.iterations() * TotalBytes(lines));
+  SetBytes(state, TotalBytes(lines));
 }
 BENCHMARK(BM_DecodeEncodedWords)->Unit(benchmark::kMicrosecond);
 
@@ -111,64 +109,23 @@ void BM_ConvertJisLine(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetBytesProcessed(state.iterations() * TotalBytes(lines));
+  SetBytes(state, TotalBytes(lines));
 }
 BENCHMARK(BM_ConvertJisLine)->Unit(benchmark::kMicrosecond);
 
-// Lines of the text corpus, about `size` bytes.
-std::string Text(std::size_t size) {
-  kovrel::bench::Random random;
-  std::string text;
-  while (text.size() < size) {
-    kovrel::bench::AppendTextLine(random, text);
-  }
-  return text;
-}
-
-// The fused pass as the driver calls it: from each line on, the kernel
-// takes what it can; a line it declines is stepped over (the line loop's
-// work, not counted here beyond finding its end). The output goes to a
-// buffer of 256 KiB, emptied when full as a write would empty it.
 void BM_FusedPass(benchmark::State& state, kovrel::FastLinesKernel kernel,
-                  const std::string* corpus) {
+                  const kovrel::bench::PassInput* corpus) {
   kovrel::ActiveCodePage = 932;
-  std::vector<unsigned char> in(corpus->size() + kovrel::kFastLinesReadSlack);
-  std::memcpy(in.data(), corpus->data(), corpus->size());
-  const std::size_t size = corpus->size();
-  std::vector<unsigned char> out(256 << 10);
   std::size_t taken = 0;
   for (auto _ : state) {
-    std::int32_t kanjiMode = 0;
-    std::size_t position = 0;
-    std::size_t used = 0;
-    taken = 0;
-    while (position < size) {
-      if (out.size() - used < 8192) {
-        benchmark::DoNotOptimize(out.data());
-        used = 0;
-      }
-      const kovrel::FastLinesResult r =
-          kernel(in.data() + position, size - position, out.data() + used,
-                 out.size() - used, kanjiMode);
-      position += r.consumed;
-      used += r.written;
-      taken += r.consumed;
-      // Stopped by a line, not for room: the line loop takes it.
-      if (out.size() - used >= kovrel::kFastLinesMaxLine + 2 +
-                                     kovrel::kFastLinesWriteSlack) {
-        const void* lf = std::memchr(in.data() + position, '\n', size - position);
-        position = lf != nullptr
-                       ? static_cast<std::size_t>(
-                             static_cast<const unsigned char*>(lf) - in.data()) + 1
-                       : size;
-      }
-    }
+    taken = kovrel::bench::RunFusedPass(kernel, *corpus);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+  SetBytes(state, static_cast<std::int64_t>(corpus->size()));
   char label[64];
   std::snprintf(label, sizeof label, "%.1f%% taken",
-                100.0 * static_cast<double>(taken) / static_cast<double>(size));
+                100.0 * static_cast<double>(taken) /
+                    static_cast<double>(corpus->size()));
   state.SetLabel(label);
 }
 
@@ -176,12 +133,17 @@ void BM_FusedPass(benchmark::State& state, kovrel::FastLinesKernel kernel,
 
 int main(int argc, char** argv) {
   // A few MiB of each corpus: past the caches, as a long file would be.
-  static const std::string text = Text(4u << 20);
-  static const std::string mailbox = Mailbox(4u << 20);
+  using kovrel::bench::PassInput;
+  static const PassInput text(kovrel::bench::TextCorpus(4u << 20));
+  static const PassInput mailbox(kovrel::bench::MailboxCorpus(4u << 20));
+  static const std::string mail = kovrel::bench::MailCorpus(4u << 20);
+  static const PassInput mailLf(mail);
+  static const PassInput mailCrLf(kovrel::bench::WithCrLf(mail));
   for (const kovrel::FastLinesKernelInfo& info :
        kovrel::AvailableFastLinesKernels()) {
     for (const auto& [name, corpus] :
-         {std::pair{"text", &text}, std::pair{"mailbox", &mailbox}}) {
+         {std::pair{"text", &text}, std::pair{"mailbox", &mailbox},
+          std::pair{"mail-lf", &mailLf}, std::pair{"mail-crlf", &mailCrLf}}) {
       benchmark::RegisterBenchmark(
           ("BM_FusedPass/" + std::string(info.name) + "/" + name).c_str(),
           BM_FusedPass, info.kernel, corpus)

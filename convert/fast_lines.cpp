@@ -1,5 +1,5 @@
-// The choice of the fused pass's kernel: the widest one this CPU can run,
-// made once.
+// The choice of the fused pass's kernel: the widest one this CPU can run
+// and this build runs fastest, made once.
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -12,18 +12,31 @@
 namespace kovrel {
 namespace {
 
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr bool kWordIs64Bits = true;
+#else
+constexpr bool kWordIs64Bits = false;
+#endif
+
 struct KernelList {
   std::array<FastLinesKernelInfo, 4> kernels;
   std::size_t count = 0;
+  std::size_t chosen = 0;
 
-  void Add(const FastLinesKernelInfo* info, bool runsHere) {
+  // A kernel that is not `preferred` is offered (to tests and benchmarks)
+  // but not chosen over the narrower ones before it.
+  void Add(const FastLinesKernelInfo* info, bool runsHere,
+           bool preferred = true) {
     if (info != nullptr && runsHere) {
+      if (preferred) {
+        chosen = count;
+      }
       kernels[count++] = *info;
     }
   }
 };
 
-// Narrowest first, so the last is the one to use.
+// Narrowest first; the last preferred one is the one to use.
 const KernelList& Kernels() {
   static const KernelList list = [] {
     KernelList l;
@@ -33,7 +46,9 @@ const KernelList& Kernels() {
 #if defined(KOVREL_SIMD_X86)
     l.Add(Sse2FastLinesKernel(), true);  // compiled only where SSE2 is given
     l.Add(Avx2FastLinesKernel(), simd::CpuHasAvx2());
-    l.Add(Avx512FastLinesKernel(), simd::CpuHasAvx512Vbmi2());
+    // With 32-bit words each 64-bit mask of the AVX-512 kernel is split in
+    // two, and the AVX2 kernel converts faster.
+    l.Add(Avx512FastLinesKernel(), simd::CpuHasAvx512Vbmi2(), kWordIs64Bits);
 #endif
 #if defined(KOVREL_SIMD_NEON)
     l.Add(NeonFastLinesKernel(), true);  // every 64-bit ARM CPU has NEON
@@ -53,7 +68,8 @@ std::span<const FastLinesKernelInfo> AvailableFastLinesKernels() {
 }
 
 void SelectFastLinesKernel() {
-  active = AvailableFastLinesKernels().back().kernel;
+  const KernelList& list = Kernels();
+  active = list.kernels[list.chosen].kernel;
 }
 
 FastLinesKernel ActiveFastLinesKernel() {

@@ -438,10 +438,26 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   expected.push_back("neon");
 #endif
   EXPECT_EQ(names, expected);
+  // The widest is chosen; with 32-bit words, AVX-512 is left for pinning.
+  std::string chosen = expected.back();
+#if !defined(__x86_64__) && !defined(_M_X64)
+  if (chosen == "avx512") {
+    chosen = expected[expected.size() - 2];
+  }
+#endif
+  const auto activeName = [] {
+    for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+      if (info.kernel == ActiveFastLinesKernel()) {
+        return std::string(info.name);
+      }
+    }
+    return std::string("none");
+  };
+  ASSERT_TRUE(PinFastLinesKernelForTesting("plain"));
   SelectFastLinesKernel();
-  EXPECT_EQ(ActiveFastLinesKernel(), AvailableFastLinesKernels().back().kernel);
+  EXPECT_EQ(activeName(), chosen);
   EXPECT_FALSE(PinFastLinesKernelForTesting("no such kernel"));
-  EXPECT_EQ(ActiveFastLinesKernel(), AvailableFastLinesKernels().back().kernel);
+  EXPECT_EQ(activeName(), chosen);
   // The tests pin kernels in scopes, each of which puts back the one before.
   for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
     {
@@ -454,14 +470,13 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
       }
       EXPECT_EQ(ActiveFastLinesKernel(), info.kernel) << info.name;
     }
-    EXPECT_EQ(ActiveFastLinesKernel(),
-              AvailableFastLinesKernels().back().kernel);
+    EXPECT_EQ(activeName(), chosen);
   }
   {
     const reference::KernelScope missing("no such kernel");
     EXPECT_FALSE(missing.pinned());
   }
-  EXPECT_EQ(ActiveFastLinesKernel(), AvailableFastLinesKernels().back().kernel);
+  EXPECT_EQ(activeName(), chosen);
 }
 
 }  // namespace
