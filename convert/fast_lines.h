@@ -26,26 +26,9 @@ inline constexpr std::size_t kFastLinesReadSlack = 64;
 // is at most `capacity`; a kernel never stores at or past out + capacity.
 // Bytes between out + written and out + capacity may be overwritten.
 inline constexpr std::size_t kFastLinesWriteSlack = 64;
-// Lines of this many bytes or more (without the LF) are declined.
+// Lines of this many bytes or more (without the line end) are declined.
 inline constexpr std::size_t kFastLinesMaxLine = 4000;
 
-// What a kernel may take. The caller (the line loop's driver) hands a kernel
-// only what the line loop would do with the line functions alone:
-//  - code page 932, no Subject header being joined, `in` at a line start;
-//  - never the last byte of the file, so that the file's last line, and
-//    with it the empty line after its final line break, which the line
-//    loop does not write, stays with the line loop.
-// A kernel then takes whole lines from the start of `in`, each ended as
-// ReadLine ends it (LF, CR LF, a lone CR or NUL; see LineEndLength) within
-// `in`, for as long as each of them
-//  - is shorter than kFastLinesMaxLine and fits the output (see above);
-//  - holds no "=?" (where an encoded word may start);
-//  - does not start with kSubjectHeader (the line loop joins its folds);
-//  - holds no ESC but the switching escapes of kSwitchingEscapes that
-//    select kOneByteSet or kTwoByteSet (SetOfTakenEscape);
-//  - in the two-byte set, holds only whole pairs of bytes in 0x21..0x7E.
-// Each line taken is written as ConvertJisLine writes it, then CR LF;
-// `kanjiMode` is left as the last line taken leaves it.
 // The set that ESC, `kind`, `final` switches to when a kernel takes that
 // escape, else kNoSwitchingEscape.
 static constexpr std::int32_t SetOfTakenEscape(unsigned char kind,
@@ -83,6 +66,25 @@ static constexpr bool SwitchingEscapesHoldNoLineEnd() {
 }
 static_assert(SwitchingEscapesHoldNoLineEnd());
 
+// What a kernel may take. The caller (the line loop's driver) hands a kernel
+// only what the line loop would do with the line functions alone:
+//  - code page 932, no Subject header being joined, `in` at a line start;
+//  - never the last byte of the file, so that the file's last line, and
+//    with it the empty line after its final line break, which the line
+//    loop does not write, stays with the line loop.
+// A kernel then takes whole lines from the start of `in`, each ended as
+// ReadLine ends it (LF, CR LF, a lone CR or NUL; see LineEndLength) within
+// `in`, for as long as each of them
+//  - is shorter than kFastLinesMaxLine and fits the output (see above);
+//  - holds no "=?" (where an encoded word may start);
+//  - does not start with kSubjectHeader (the line loop joins its folds);
+//  - holds no ESC but the switching escapes of kSwitchingEscapes that
+//    select kOneByteSet or kTwoByteSet (SetOfTakenEscape);
+//  - in the two-byte set, holds only whole pairs of bytes in 0x21..0x7E.
+// Each line taken is written as ConvertJisLine writes it, then CR LF;
+// `kanjiMode` is left as the last line taken leaves it (a value other than
+// the two sets counts as the one-byte set and is kept where no escape
+// changes it, as ConvertJisLine keeps it).
 using FastLinesKernel = FastLinesResult (*)(const unsigned char* in,
                                             std::size_t size,
                                             unsigned char* out,
