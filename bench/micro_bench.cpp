@@ -132,7 +132,8 @@ void BM_FusedPass(benchmark::State& state, kovrel::FastLinesKernel kernel,
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A few MiB of each corpus: past the caches, as a long file would be.
+  // A few MiB of each corpus: past the first two cache levels, though within
+  // a large last-level cache (a whole file comes from memory).
   using kovrel::bench::PassInput;
   static const PassInput text(kovrel::bench::TextCorpus(4u << 20));
   static const PassInput mailbox(kovrel::bench::MailboxCorpus(4u << 20));
