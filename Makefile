@@ -5,7 +5,8 @@
 #   make test       build everything and run every test (needs GoogleTest)
 #   make clean      remove every build folder
 #   make install    install under PREFIX (default /usr/local); DESTDIR stages
-#   make package    the .deb and the Windows .zip (see the end of this file)
+#   make package    the .deb, the Windows .zip and, where the AArch64 cross
+#                   compiler is installed, the arm64 .deb (see the end)
 # WERROR=ON turns compiler warnings into errors (CI does this), WERROR=OFF
 # back; a build folder keeps the last one given.
 #
