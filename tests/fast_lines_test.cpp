@@ -18,6 +18,7 @@
 #include "convert/line_decoder.h"
 #include "reference/kernel_scope.h"
 #include "reference/line_loop_model.h"
+#include "reference/reader_model.h"
 #include "reference/random_lines.h"
 #include "simd/simd.h"
 #include "test_files.h"
@@ -138,16 +139,15 @@ struct TakeCase {
   std::size_t capacity = kAmple;
 };
 
-// The bytes of the first `lines` lines, each with its line end.
+// The bytes of the first `lines` lines, each with its line end, as the
+// reader reads them.
 std::size_t LengthOfLines(const std::string& input, std::size_t lines) {
-  std::size_t end = 0;
+  reference::ReaderModel reader{input};
+  std::string line;
   for (std::size_t i = 0; i < lines; ++i) {
-    end = input.find_first_of(std::string("\n\r\0", 3), end) + 1;
-    if (input[end - 1] == '\r' && end < input.size() && input[end] == '\n') {
-      ++end;
-    }
+    reader.ReadLine(line, 4096);
   }
-  return end;
+  return reader.position();
 }
 
 const std::string kEsc = "\x1b";
