@@ -3,7 +3,8 @@
 # compiled there is a copy made with those flags, and the linker may keep
 # that copy for the whole program, which then runs it on CPUs without
 # them. ELF objects must hold no weak (W, V) or unique (u) definition in
-# nm's list; COFF ones no COMDAT section in objdump's.
+# nm's list, type descriptions aside; COFF ones no COMDAT section in
+# objdump's.
 #
 #   cmake -DOBJECTS=<object>|... -DNAMES=<regex> -DNM=<nm> -DOBJDUMP=<objdump>
 #         -P check_wide_objects.cmake
@@ -38,6 +39,15 @@ if(NOT have_nm AND NOT have_objdump)
   return()
 endif()
 
+# The output of a tool run on an object, into `out`.
+function(list_object out)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${ARGN} failed")
+  endif()
+  set(${out} "${listing}" PARENT_SCOPE)
+endfunction()
+
 set(found "")
 foreach(object IN LISTS checked)
   # Named with its target (the object folder of the library or of the
@@ -51,24 +61,21 @@ foreach(object IN LISTS checked)
     return()
   endif()
   if(have_nm)
-    execute_process(COMMAND ${NM} -C ${object} OUTPUT_VARIABLE listing
-                    RESULT_VARIABLE failed)
-    if(failed)
-      message(FATAL_ERROR "${NM} failed on ${object}")
-    endif()
+    list_object(listing ${NM} -C ${object})
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
+      # Type descriptions that UBSan's checks of calls through function
+      # pointers emit are data, the same whatever the flags.
       if(line MATCHES "^[0-9a-fA-F]* ([WVu]) (.*)$")
-        list(APPEND found "${name}: ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+        set(symbol "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+        if(NOT CMAKE_MATCH_2 MATCHES "^typeinfo (name )?for ")
+          list(APPEND found "${name}: ${symbol}")
+        endif()
       endif()
     endforeach()
   endif()
   if(have_objdump)
-    execute_process(COMMAND ${OBJDUMP} -h ${object} OUTPUT_VARIABLE listing
-                    RESULT_VARIABLE failed)
-    if(failed)
-      message(FATAL_ERROR "${OBJDUMP} failed on ${object}")
-    endif()
+    list_object(listing ${OBJDUMP} -h ${object})
     string(REGEX MATCHALL "\\(COMDAT [^ )]+" comdats "${listing}")
     foreach(comdat IN LISTS comdats)
       string(REPLACE "(COMDAT " "" symbol "${comdat}")

@@ -16,6 +16,7 @@
 #include "byte_diff.h"
 #include "code_page_scope.h"
 #include "fileio/file_object.h"
+#include "kernel_test.h"
 #include "reference/file_conversion.h"
 #include "reference/generated_mail.h"
 #include "reference/kernel_list.h"
@@ -245,18 +246,9 @@ TEST_F(ConvertFileTest, LineLoopAloneUnderOtherCodePages) {
 // ConvertFile with the kernel pinned, to the exact bytes. Where this
 // machine cannot run a kernel the test skips and says why, and so the
 // run's list of skips names each kernel that the comparisons above left out.
-class ConvertFileKernelTest : public testing::TestWithParam<std::string> {
- private:
-  test::CodePageScope codePage_{932};
-};
+class ConvertFileKernelTest : public test::KernelTest {};
 
 TEST_P(ConvertFileKernelTest, WritesTheKnownBytes) {
-  const std::string why = reference::WhyUnrun(GetParam());
-  if (!why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  const reference::KernelScope pinned(GetParam().c_str());
-  ASSERT_TRUE(pinned.pinned());
   using namespace std::string_literals;
   const std::string body = Repeat("a plain line of the body\n", 8);
   const std::string bytes =
@@ -275,11 +267,7 @@ TEST_P(ConvertFileKernelTest, WritesTheKnownBytes) {
   EXPECT_EQ(got.state.position, bytes.size()) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ConvertFileKernelTest,
-                         testing::ValuesIn(reference::BuiltKernelNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param;
-                         });
+KOVREL_KERNEL_TESTS(ConvertFileKernelTest);
 
 }  // namespace
 }  // namespace kovrel

@@ -15,6 +15,7 @@
 #include "code_page_scope.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
+#include "kernel_test.h"
 #include "reference/kernel_list.h"
 #include "reference/kernel_run.h"
 #include "reference/kernel_scope.h"
@@ -474,18 +475,9 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
 // through the pinned kernel, to the exact bytes. Where this machine cannot
 // run a kernel the test skips and says why, and so the run's list of skips
 // names each kernel that the comparisons above left out.
-class FastLinesKernelTest : public testing::TestWithParam<std::string> {
- private:
-  test::CodePageScope codePage_{932};
-};
+class FastLinesKernelTest : public test::KernelTest {};
 
 TEST_P(FastLinesKernelTest, WritesTheKnownBytes) {
-  const std::string why = reference::WhyUnrun(GetParam());
-  if (!why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  const reference::KernelScope pinned(GetParam().c_str());
-  ASSERT_TRUE(pinned.pinned());
   const std::string input = kToTwo + "$\"%`\r\n0!\r" + std::string("t&\0", 3) +
                             "^!\n" + kToOne + "ok\n" + kTail;
   const std::string output = "\x82\xA0\x83\x80\r\n\x88\x9F\r\n\xEA\xA4\r\n"
@@ -500,11 +492,7 @@ TEST_P(FastLinesKernelTest, WritesTheKnownBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, FastLinesKernelTest,
-                         testing::ValuesIn(reference::BuiltKernelNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param;
-                         });
+KOVREL_KERNEL_TESTS(FastLinesKernelTest);
 
 }  // namespace
 }  // namespace kovrel
