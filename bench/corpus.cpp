@@ -3,7 +3,11 @@
 
 #include <cstdio>
 
+#include "reference/subject_folds.h"
+
 namespace kovrel::bench {
+
+using reference::AppendFoldedSubject;
 
 std::uint32_t Random::Below(std::uint32_t n) {
   state_ += 0x9E3779B97F4A7C15ull;
@@ -73,6 +77,8 @@ std::string Base64(const std::string& bytes) {
   }
   return out;
 }
+
+char lineEnd() { return '\n'; }
 
 std::string EncodedWord(Random& random) {
   std::string jis;
@@ -153,6 +159,7 @@ void AppendTextLine(Random& random, std::string& out) {
 }
 
 void AppendMessage(Random& random, std::uint32_t number, std::string& out) {
+  const auto word = [&](std::uint32_t) { return EncodedWord(random); };
   char line[128];
   std::snprintf(line, sizeof line,
                 "From user%u@example.org Sat Dec 19 10:%02u:00 2026\n",
@@ -162,15 +169,9 @@ void AppendMessage(Random& random, std::uint32_t number, std::string& out) {
                 random.Below(500));
   out += line;
   out += "To: reading-circle@example.org\n";
-  out += "Subject: ";
-  out += EncodedWord(random);
-  out += '\n';
-  const std::uint32_t folds = random.Between(1, 3);
-  for (std::uint32_t i = 0; i < folds; ++i) {
-    out += i % 2 == 0 ? ' ' : '\t';
-    out += EncodedWord(random);
-    out += '\n';
-  }
+  AppendFoldedSubject(
+      out, "Subject: ", word, [&] { return random.Between(1, 3); },
+      [](std::uint32_t k) { return k % 2 == 1 ? ' ' : '\t'; }, lineEnd);
   std::snprintf(line, sizeof line,
                 "Date: Sat, 19 Dec 2026 10:%02u:00 +0900\n", number % 60);
   out += line;
@@ -189,6 +190,7 @@ void AppendMessage(Random& random, std::uint32_t number, std::string& out) {
 }
 
 void AppendMail(Random& random, std::uint32_t number, std::string& out) {
+  const auto word = [&](std::uint32_t) { return EncodedWord(random); };
   char line[160];
   const std::uint32_t sent = number * 37 % 86400;
   const std::uint32_t sender = random.Below(500);
@@ -230,15 +232,11 @@ void AppendMail(Random& random, std::uint32_t number, std::string& out) {
   out += line;
   std::snprintf(line, sizeof line, "To: reader%u@example.org\n", reader);
   out += line;
-  out += random.Below(4) == 0 ? "Subject: Re: " : "Subject: ";
-  out += EncodedWord(random);
-  out += '\n';
-  const std::uint32_t folds = random.Between(1, 3);
-  for (std::uint32_t i = 0; i < folds; ++i) {
-    out += random.Below(2) == 0 ? ' ' : '\t';
-    out += EncodedWord(random);
-    out += '\n';
-  }
+  AppendFoldedSubject(
+      out, random.Below(4) == 0 ? "Subject: Re: " : "Subject: ", word,
+      [&] { return random.Between(1, 3); },
+      [&](std::uint32_t) { return random.Below(2) == 0 ? ' ' : '\t'; },
+      lineEnd);
   out += "MIME-Version: 1.0\n";
   out += "Content-Type: text/plain; charset=ISO-2022-JP\n";
   out += "Content-Transfer-Encoding: 7bit\n";

@@ -22,12 +22,20 @@ struct KernelList {
   std::array<FastLinesKernelInfo, 4> kernels;
   std::size_t count = 0;
   std::size_t chosen = 0;
+  // Also those this CPU cannot run, for the tests to name.
+  std::array<BuiltFastLinesKernel, 4> built;
+  std::size_t builtCount = 0;
 
   // A kernel that is not `preferred` is offered (to tests and benchmarks)
-  // but not chosen over the narrower ones before it.
-  void Add(const FastLinesKernelInfo* info, bool runsHere,
+  // but not chosen over the narrower ones before it. `needs` is what this
+  // CPU lacks when `runsHere` is false.
+  void Add(const FastLinesKernelInfo* info, const char* needs, bool runsHere,
            bool preferred = true) {
-    if (info != nullptr && runsHere) {
+    if (info == nullptr) {
+      return;
+    }
+    built[builtCount++] = {*info, needs, runsHere};
+    if (runsHere) {
       if (preferred) {
         chosen = count;
       }
@@ -41,17 +49,20 @@ const KernelList& Kernels() {
   static const KernelList list = [] {
     KernelList l;
     static constexpr FastLinesKernelInfo kPlain{"plain", &ConvertPlainLines};
-    l.Add(&kPlain, true);
+    l.Add(&kPlain, "", true);
     // Each machine's kernels are built only for it.
 #if defined(KOVREL_SIMD_X86)
-    l.Add(Sse2FastLinesKernel(), true);  // compiled only where SSE2 is given
-    l.Add(Avx2FastLinesKernel(), simd::CpuHasAvx2());
+    // Compiled only where SSE2 is given for the whole build.
+    l.Add(Sse2FastLinesKernel(), "SSE2", true);
+    l.Add(Avx2FastLinesKernel(), "AVX2", simd::CpuHasAvx2());
     // With 32-bit words each 64-bit mask of the AVX-512 kernel is split in
     // two, and the AVX2 kernel converts faster.
-    l.Add(Avx512FastLinesKernel(), simd::CpuHasAvx512Vbmi2(), kWordIs64Bits);
+    l.Add(Avx512FastLinesKernel(), "AVX-512 VBMI2", simd::CpuHasAvx512Vbmi2(),
+          kWordIs64Bits);
 #endif
 #if defined(KOVREL_SIMD_NEON)
-    l.Add(NeonFastLinesKernel(), true);  // every 64-bit ARM CPU has NEON
+    // Every 64-bit ARM CPU has NEON.
+    l.Add(NeonFastLinesKernel(), "NEON", true);
 #endif
     return l;
   }();
@@ -65,6 +76,11 @@ FastLinesKernel active = nullptr;
 std::span<const FastLinesKernelInfo> AvailableFastLinesKernels() {
   const KernelList& list = Kernels();
   return {list.kernels.data(), list.count};
+}
+
+std::span<const BuiltFastLinesKernel> BuiltFastLinesKernels() {
+  const KernelList& list = Kernels();
+  return {list.built.data(), list.builtCount};
 }
 
 void SelectFastLinesKernel() {

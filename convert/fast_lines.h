@@ -107,6 +107,15 @@ struct FastLinesKernelInfo {
   FastLinesKernel kernel;
 };
 std::span<const FastLinesKernelInfo> AvailableFastLinesKernels();
+// For tests: every kernel this build has, plain first, whether this CPU
+// runs it, and what a CPU needs for it ("AVX2"; "" for none), so that a
+// test can say which kernel it leaves unrun and why.
+struct BuiltFastLinesKernel {
+  FastLinesKernelInfo info;
+  const char* needs;
+  bool runsHere;
+};
+std::span<const BuiltFastLinesKernel> BuiltFastLinesKernels();
 // For tests: makes `name` the active kernel; false if not available here.
 bool PinFastLinesKernelForTesting(const char* name);
 

@@ -13,10 +13,10 @@
 
 namespace kovrel {
 
-inline constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kEsc = 0x1B;
 
 // A switching escape is ESC and two bytes: `kind` and `final`.
-inline constexpr std::size_t kSwitchingEscapeLength = 3;
+constexpr std::size_t kSwitchingEscapeLength = 3;
 
 struct SwitchingEscape {
   unsigned char kind;
@@ -27,7 +27,7 @@ struct SwitchingEscape {
 // The kernels take the escapes of this table whose set is kOneByteSet or
 // kTwoByteSet and decline every other ESC; the line decoder gives each set
 // its meaning.
-inline constexpr SwitchingEscape kSwitchingEscapes[] = {
+constexpr SwitchingEscape kSwitchingEscapes[] = {
     {'$', 'B', kTwoByteSet},  // JIS X 0208-1983
     {'$', '@', kTwoByteSet},  // JIS X 0208-1978
     {'(', 'B', kOneByteSet},  // ASCII
@@ -35,7 +35,7 @@ inline constexpr SwitchingEscape kSwitchingEscapes[] = {
 };
 
 // What SetOfEscape gives for an ESC that starts no switching escape.
-inline constexpr std::int32_t kNoSwitchingEscape = -1;
+constexpr std::int32_t kNoSwitchingEscape = -1;
 
 // The set that ESC, `kind`, `final` switches to, or kNoSwitchingEscape.
 static constexpr std::int32_t SetOfEscape(unsigned char kind,
@@ -50,8 +50,8 @@ static constexpr std::int32_t SetOfEscape(unsigned char kind,
 
 // A line that starts with these bytes begins a header whose continuation
 // lines the line loop joins to it.
-inline constexpr char kSubjectHeader[] = "Subject: ";
-inline constexpr std::size_t kSubjectHeaderLength = sizeof(kSubjectHeader) - 1;
+constexpr char kSubjectHeader[] = "Subject: ";
+constexpr std::size_t kSubjectHeaderLength = sizeof(kSubjectHeader) - 1;
 
 static constexpr bool StartsWithSubjectHeader(const unsigned char* line,
                                               std::size_t length) {

@@ -11,38 +11,30 @@
 // of exactly the capacity, so AddressSanitizer catches a read or store
 // beyond.
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "fuzz_support.h"
+#include "reference/kernel_list.h"
+#include "reference/kernel_run.h"
 #include "reference/line_loop_model.h"
 #include "reference/random_lines.h"
 
 namespace {
 
-struct Outcome {
-  kovrel::FastLinesResult result;
-  std::string output;
-  std::int32_t kanjiMode;
-};
-
-Outcome Run(kovrel::FastLinesKernel kernel, const std::uint8_t* text,
-            std::size_t size, std::size_t capacity, std::int32_t kanjiMode) {
-  const std::unique_ptr<unsigned char[]> in(
-      new unsigned char[size + kovrel::kFastLinesReadSlack]);
-  std::memcpy(in.get(), text, size);
+kovrel::reference::KernelOutcome Run(kovrel::FastLinesKernel kernel,
+                                     const std::uint8_t* text, std::size_t size,
+                                     std::size_t capacity,
+                                     std::int32_t kanjiMode) {
   // Slack that would change the result if it were taken for text.
-  std::memset(in.get() + size, '\n', kovrel::kFastLinesReadSlack);
-  const std::unique_ptr<unsigned char[]> out(new unsigned char[capacity]);
-  Outcome o{{0, 0}, {}, kanjiMode};
-  o.result = kernel(in.get(), size, out.get(), capacity, o.kanjiMode);
-  FUZZ_CHECK(o.result.consumed <= size);
-  FUZZ_CHECK(o.result.written <= capacity);
-  o.output.assign(reinterpret_cast<const char*>(out.get()), o.result.written);
+  const kovrel::reference::KernelOutcome o =
+      kovrel::reference::RunOnExactBlocks(
+          kernel, {reinterpret_cast<const char*>(text), size}, capacity,
+          kanjiMode, '\n');
+  FUZZ_CHECK(o.consumed <= size);
+  FUZZ_CHECK(o.written <= capacity);
   return o;
 }
 
@@ -50,6 +42,7 @@ Outcome Run(kovrel::FastLinesKernel kernel, const std::uint8_t* text,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  kovrel::reference::ReportUnrunKernelsOnce("fast_lines_fuzz");
   if (size < 3) {
     return 0;
   }
@@ -72,20 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                             : 2 * length + 2 * kovrel::kFastLinesMaxLine;
 
   kovrel::ActiveCodePage = 932;
-  const Outcome plain =
+  const auto plain =
       Run(&kovrel::ConvertPlainLines, text, length, capacity, kanjiMode);
   const kovrel::reference::LineLoopResult loop =
       kovrel::reference::ReferenceLineLoop(
-          {reinterpret_cast<const char*>(text), length}, plain.result.consumed,
+          {reinterpret_cast<const char*>(text), length}, plain.consumed,
           kanjiMode, kovrel::reference::TextEnd::kMoreFollows);
   FUZZ_CHECK(loop.fault.empty());
   FUZZ_CHECK(loop.output == plain.output);
   FUZZ_CHECK(loop.kanjiMode == plain.kanjiMode);
   for (const kovrel::FastLinesKernelInfo& info :
-       kovrel::AvailableFastLinesKernels()) {
-    const Outcome got = Run(info.kernel, text, length, capacity, kanjiMode);
-    FUZZ_CHECK(got.result.consumed == plain.result.consumed);
-    FUZZ_CHECK(got.result.written == plain.result.written);
+       kovrel::reference::KernelsToCompare()) {
+    const auto got = Run(info.kernel, text, length, capacity, kanjiMode);
+    FUZZ_CHECK(got.consumed == plain.consumed);
+    FUZZ_CHECK(got.written == plain.written);
     FUZZ_CHECK(got.output == plain.output);
     FUZZ_CHECK(got.kanjiMode == plain.kanjiMode);
   }

@@ -4,7 +4,6 @@
 // files that sit on the edges of what the kernels take.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,10 @@
 #include "byte_diff.h"
 #include "code_page_scope.h"
 #include "fileio/file_object.h"
+#include "kernel_test.h"
+#include "reference/file_conversion.h"
+#include "reference/generated_mail.h"
+#include "reference/kernel_list.h"
 #include "reference/kernel_scope.h"
 #include "reference/line_loop_model.h"
 #include "reference/random_lines.h"
@@ -30,27 +33,12 @@ const std::string kToAscii = "\x1b(B";
 
 std::string Kanji(const std::string& pairs) { return kToKanji + pairs + kToAscii; }
 
-struct Converted {
-  std::string out;
-  ConvertState state;
-};
-
-int AppendToString(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return 0;
-}
-
 using test::Repeat;
-using Driver = int (*)(FileObject&, TextOutput&, ConvertState*);
+using Converted = reference::FileConversion;
 
-Converted Convert(const std::string& path, Driver driver) {
-  Converted result;
-  FileObject file;
-  EXPECT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | ShareRead), 1);
-  // On the heap: the buffer is large for a stack frame.
-  auto out = std::make_unique<TextOutput>(AppendToString, &result.out);
-  EXPECT_EQ(driver(file, *out, &result.state), 0);
-  EXPECT_TRUE(out->Flush());
+Converted Convert(const std::string& path, reference::FileDriver driver) {
+  Converted result = reference::ConvertFileToString(path, driver);
+  EXPECT_EQ(result.fault, "") << path;
   return result;
 }
 
@@ -62,7 +50,7 @@ class ConvertFileTest : public testing::Test {
     test::ScratchDir dir;
     const std::string path = dir.Write("in.txt", bytes);
     const Converted wanted = Convert(path, ConvertFileByLines);
-    for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+    for (const FastLinesKernelInfo& info : reference::KernelsToCompare()) {
       const reference::KernelScope pinned(info.name);
       ASSERT_TRUE(pinned.pinned()) << info.name;
       const Converted got = Convert(path, ConvertFile);
@@ -192,77 +180,7 @@ TEST_F(ConvertFileTest, OutputBufferFillsAroundALineEnd) {
   ExpectSameAsLineLoop("two-byte lines", bytes);
 }
 
-// A mailbox of about `size` bytes, mostly lines the kernels take, with
-// every kind of line they decline mixed in; its lines end with `end`, but
-// for a few ended by CR LF and by CR among the others.
-std::string GeneratedMail(std::size_t size, std::uint64_t seed,
-                          reference::LineEnd end = reference::LineEnd::kLf) {
-  reference::RandomLines random(seed);
-  const auto below = [&random](std::uint32_t n) { return random.Below(n); };
-  const auto nl = [&random, end] { return std::string(random.Terminator(end)); };
-  const auto ascii = [&](std::size_t length) {
-    std::string s;
-    for (std::size_t i = 0; i < length; ++i) {
-      s += static_cast<char>(0x20 + below(0x5F));
-    }
-    return s;
-  };
-  const auto pairs = [&](std::size_t count) {
-    std::string s;
-    for (std::size_t i = 0; i < 2 * count; ++i) {
-      s += static_cast<char>(0x21 + below(0x5E));
-    }
-    return s;
-  };
-  std::string mail;
-  while (mail.size() < size) {
-    mail += "From: sender@example.com" + nl() +
-            "To: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=" + nl();
-    mail += "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=" + nl();
-    for (std::uint32_t i = below(3); i > 0; --i) {
-      mail += " =?ISO-2022-JP?B?GyRCN29MPiROQjMkLRsoQg==?=" + nl();
-    }
-    mail += nl();
-    for (std::uint32_t lines = 20 + below(200); lines > 0; --lines) {
-      switch (below(40)) {
-        case 0:
-          mail += ascii(below(30)) + "\r\n";
-          break;
-        case 1:
-          mail += kToKanji + pairs(below(30)) + "\r";
-          break;
-        case 2:
-          mail += ascii(3990 + below(200)) + nl();
-          break;
-        case 3:
-          mail += kToKanji + pairs(below(20)) + nl() + pairs(below(20)) + nl() +
-                  pairs(1) + kToAscii + nl();
-          break;
-        case 4:
-          mail += kToKanji + pairs(below(10)) + "!" + kToAscii + nl();
-          break;
-        case 5:
-          mail += ascii(below(20)) + "=?" + ascii(below(20)) + nl();
-          break;
-        case 6:
-          mail += ascii(below(10)) + "\x1b(I" + ascii(below(10)) + nl();
-          break;
-        case 7:
-          mail += nl();
-          break;
-        default:
-          if (below(3) == 0) {
-            mail += ascii(below(120)) + nl();
-          } else {
-            mail += ascii(below(20)) + Kanji(pairs(below(40))) +
-                    ascii(below(20)) + nl();
-          }
-          break;
-      }
-    }
-  }
-  return mail;
-}
+using reference::GeneratedMail;
 
 TEST_F(ConvertFileTest, GeneratedMailbox) {
   // Large enough that the image spans a huge page (where they are 2 MiB)
@@ -322,6 +240,34 @@ TEST_F(ConvertFileTest, LineLoopAloneUnderOtherCodePages) {
     ExpectSameAsLineLoop("code page " + std::to_string(codePage), bytes);
   }
 }
+
+// One test per kernel of the build: a folded Subject, header and body
+// lines with every line end and a two-byte run across them, through
+// ConvertFile with the kernel pinned, to the exact bytes. Where this
+// machine cannot run a kernel the test skips and says why, and so the
+// run's list of skips names each kernel that the comparisons above left out.
+class ConvertFileKernelTest : public test::KernelTest {};
+
+TEST_P(ConvertFileKernelTest, WritesTheKnownBytes) {
+  using namespace std::string_literals;
+  const std::string body = Repeat("a plain line of the body\n", 8);
+  const std::string bytes =
+      "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n =?ISO-2022-JP?B?GyRCMCIbKEI=?=\n" +
+      body + kToKanji + "$\"\r\n0!\r" + "t&\0"s + "$3$l\n" + kToAscii + "ok\n" +
+      body + "last";
+  const std::string shownBody = Repeat("a plain line of the body\r\n", 8);
+  const std::string wanted = "Subject: \x88\x9F\x88\xA0\r\n" + shownBody +
+                             "\x82\xA0\r\n\x88\x9F\r\n\xEA\xA4\r\n"
+                             "\x82\xB1\x82\xEA\r\nok\r\n" +
+                             shownBody + "last\r\n";
+  test::ScratchDir dir;
+  const Converted got = Convert(dir.Write("in.txt", bytes), ConvertFile);
+  EXPECT_TRUE(test::SameBytes(got.out, wanted)) << GetParam();
+  EXPECT_EQ(got.state.kanjiMode, kOneByteSet) << GetParam();
+  EXPECT_EQ(got.state.position, bytes.size()) << GetParam();
+}
+
+KOVREL_KERNEL_TESTS(ConvertFileKernelTest);
 
 }  // namespace
 }  // namespace kovrel

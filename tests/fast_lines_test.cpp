@@ -6,7 +6,6 @@
 // them.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,9 @@
 #include "code_page_scope.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
+#include "kernel_test.h"
+#include "reference/kernel_list.h"
+#include "reference/kernel_run.h"
 #include "reference/kernel_scope.h"
 #include "reference/line_loop_model.h"
 #include "reference/reader_model.h"
@@ -31,15 +33,14 @@ constexpr std::size_t kAmple = ~std::size_t{0};
 
 // The bytes as hex, in quotes.
 std::string Quote(const std::string& bytes) {
-  return "\"" + test::Show(bytes) + "\"";
+  // Appended, not a sum: GCC 12 warns of a bogus overlap in "\"" + string.
+  std::string quoted = "\"";
+  quoted += test::Show(bytes);
+  quoted += '"';
+  return quoted;
 }
 
-struct Outcome {
-  std::size_t consumed = 0;
-  std::size_t written = 0;
-  std::string output;
-  std::int32_t kanjiMode = 0;
-};
+using Outcome = reference::KernelOutcome;
 
 std::string Describe(const Outcome& o) {
   return "consumed " + std::to_string(o.consumed) + ", written " +
@@ -57,20 +58,7 @@ Outcome RunKernel(FastLinesKernel kernel, const std::string& input,
     // for room for the longest line before it walks many lines at once.
     capacity = 2 * input.size() + 2 * kFastLinesMaxLine;
   }
-  std::vector<unsigned char> in(input.size() + kFastLinesReadSlack,
-                                static_cast<unsigned char>(slack));
-  std::memcpy(in.data(), input.data(), input.size());
-  std::vector<unsigned char> out(capacity, 0xEE);
-  Outcome o;
-  o.kanjiMode = kanjiMode;
-  const FastLinesResult r =
-      kernel(in.data(), input.size(), out.data(), capacity, o.kanjiMode);
-  o.consumed = r.consumed;
-  o.written = r.written;
-  if (r.written <= capacity) {
-    o.output.assign(reinterpret_cast<const char*>(out.data()), r.written);
-  }
-  return o;
+  return reference::RunOnExactBlocks(kernel, input, capacity, kanjiMode, slack);
 }
 
 // What the line loop writes for the lines in input[0, consumed), which
@@ -109,7 +97,7 @@ class FastLinesTest : public ::testing::Test {
         << name << ": input " << Quote(input) << " mode " << kanjiMode
         << "\n  plain:     " << Describe(plain)
         << "\n  line loop: " << Describe(reference);
-    for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+    for (const FastLinesKernelInfo& info : reference::KernelsToCompare()) {
       const reference::KernelScope pinned(info.name);
       EXPECT_TRUE(pinned.pinned()) << info.name;
       for (const char slack : {'\n', '\x1b'}) {
@@ -420,7 +408,8 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   std::string shown;
   for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
     names.push_back(info.name);
-    shown += " " + std::string(info.name);
+    shown += ' ';
+    shown += info.name;
   }
   // Which kernels the tests above compared here, for the log.
   std::printf("fused pass kernels on this machine:%s\n", shown.c_str());
@@ -478,6 +467,32 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   }
   EXPECT_EQ(activeName(), chosen);
 }
+
+// --- Each kernel by name ---------------------------------------------------
+
+// One test per kernel of the build: the lines of every line end and a
+// two-byte run across them, with a tail for the walk of 64-byte blocks,
+// through the pinned kernel, to the exact bytes. Where this machine cannot
+// run a kernel the test skips and says why, and so the run's list of skips
+// names each kernel that the comparisons above left out.
+class FastLinesKernelTest : public test::KernelTest {};
+
+TEST_P(FastLinesKernelTest, WritesTheKnownBytes) {
+  const std::string input = kToTwo + "$\"%`\r\n0!\r" + std::string("t&\0", 3) +
+                            "^!\n" + kToOne + "ok\n" + kTail;
+  const std::string output = "\x82\xA0\x83\x80\r\n\x88\x9F\r\n\xEA\xA4\r\n"
+                             "\x9F\x9F\r\nok\r\n" +
+                             test::Repeat("nextline\r\n", 8);
+  for (const char slack : {'\n', '\x1b'}) {
+    const Outcome got = RunKernel(ActiveFastLinesKernel(), input, kAmple,
+                                  kOneByteSet, slack);
+    EXPECT_TRUE(test::SameBytes(got.output, output)) << GetParam();
+    EXPECT_EQ(got.consumed, input.size()) << GetParam();
+    EXPECT_EQ(got.kanjiMode, kOneByteSet) << GetParam();
+  }
+}
+
+KOVREL_KERNEL_TESTS(FastLinesKernelTest);
 
 }  // namespace
 }  // namespace kovrel

@@ -29,10 +29,7 @@ LineLoopResult ReferenceLineLoop(std::string_view text, std::size_t consumed,
     }
     if (line.compare(0, 9, "Subject: ") == 0) {
       inSubject = true;
-    } else if (end == TextEnd::kMoreFollows && consumed == text.size() &&
-             !text.empty() && text.back() == '\r') {
-    result.fault = "a CR ends the text: the next byte decides its line end";
-  } else if (inSubject) {
+    } else if (inSubject) {
       if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
         line.erase(0, 1);
       } else {
