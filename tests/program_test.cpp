@@ -66,7 +66,9 @@ TEST(OpenError, NamesTheArgumentAsReceived) {
   dir.Write("match1.txt", "x");
   RunOptions inDir;
   inDir.workingDir = dir.path();
-  for (const std::string name : {"no\\such\\file.txt", "match*.txt"}) {
+  // kovrel has no options: --help is a name like any other.
+  for (const std::string name :
+       {"no\\such\\file.txt", "match*.txt", "--help"}) {
     const test::RunResult result = RunKovrel({name}, inDir);
     EXPECT_EQ(result.out, "file open error:" + name);
     EXPECT_EQ(result.status, 1);
@@ -92,6 +94,31 @@ TEST(OpenError, FileOf4GiBMinusOneOrMoreIsRefusedNotConvertedInPart) {
     const test::RunResult result = RunKovrel({path});
     EXPECT_EQ(result.out, "file open error:" + path);
     EXPECT_EQ(result.status, 1);
+  }
+}
+
+// A Windows program gets its arguments in the ANSI code page: under 1252 a
+// Japanese character turns into "?", which in the first two places asks
+// for the usage text. Elsewhere the name is the bytes given, and opens.
+TEST(Open, NameBeyondAsciiNeedsTheCodePageOnWindows) {
+  ScratchDir dir;
+  dir.Write("\xe6\x97\xa5\xe6\x9c\xac.txt", "x\n");  // 日本.txt
+  dir.Write("ab\xe6\x97\xa5.txt", "y\n");              // ab日.txt
+  RunOptions inDir;
+  inDir.workingDir = dir.path();
+  const test::RunResult first =
+      RunKovrel({"\xe6\x97\xa5\xe6\x9c\xac.txt"}, inDir);
+  const test::RunResult later = RunKovrel({"ab\xe6\x97\xa5.txt"}, inDir);
+  if (test::RunsThroughLauncher() && test::RunsUnderSingleByteCodePage()) {
+    EXPECT_EQ(first.out, kUsage);
+    EXPECT_EQ(later.out, "file open error:ab?.txt");
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(later.status, 1);
+  } else {
+    EXPECT_EQ(first.out, "x\r\n");
+    EXPECT_EQ(later.out, "y\r\n");
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(later.status, 0);
   }
 }
 
@@ -189,6 +216,34 @@ INSTANTIATE_TEST_SUITE_P(
                        "\x88\x9f\r\n\x88\x9f" "a\r\n", true},
         ConversionCase{"DecodedLineFeedBecomesCrLf",
                        "=?ISO-2022-JP?B?YQpi?=\n", "a\r\nb\r\n"},
+        // Words on one line keep the blank between them; only the first
+        // blank of a fold goes, also the one after a mailing-list tag.
+        ConversionCase{"BlankBetweenTwoWordsStays",
+                       "Subject: =?ISO-2022-JP?B?GyRCOzNAbhsoQg==?= "
+                       "=?ISO-2022-JP?B?GyRCQkBPOhsoQg==?=\nX\n",
+                       "Subject: \x8e\x52\x90\xec \x91\xbe\x98\x59\r\nX\r\n",
+                       true},
+        ConversionCase{"ListTagLosesTheBlankOfItsFold",
+                       "Subject: [ml:0123]\n =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\n"
+                       "X\n",
+                       "Subject: [ml:0123]\x89\xef\x8b\x63\r\nX\r\n", true},
+        // The closer is looked for only where a group starts: "Cg=?" is a
+        // group (LF, 0x10, zero), and the zero ends the line.
+        ConversionCase{"UnpaddedWordReadsItsCloserAsBase64",
+                       "Subject: =?iso-2022-jp?b?GyRCJUYlOSVIGyhCCg=?=\nFrom: a\n",
+                       "Subject: \x83\x65\x83\x58\x83\x67\r\n\x10\r\nFrom: a\r\n",
+                       true},
+        // The arithmetic has no table: rows 85-88 give codes with no
+        // character, rows 89-92 the IBM-extension kanji.
+        ConversionCase{"RowsBeyondJisX0208AreConvertedByArithmetic",
+                       kToKanji + "u!x~y!|~" + kToAscii + "\n",
+                       "\xeb\x40\xec\xfc\xed\x40\xee\xfc\r\n", true},
+        // UTF-8 and EUC-JP bytes, and RFC 2231's percent-encoded escapes.
+        ConversionCase{"OtherEncodingsPassUnchanged",
+                       "\xe6\x97\xa5\xa4\xa2\n"
+                       " filename*=ISO-2022-JP''%1B%24B%24%22%1B%28B\n",
+                       "\xe6\x97\xa5\xa4\xa2\r\n"
+                       " filename*=ISO-2022-JP''%1B%24B%24%22%1B%28B\r\n"},
         ConversionCase{"DecodedZeroEndsTheLine",
                        "x=?ISO-2022-JP?B?QQBC?=y\n \tz\n",
                        "xA\r\n \tz\r\n"},
