@@ -5,6 +5,8 @@
 #   make test       build everything and run every test (needs GoogleTest)
 #   make clean      remove every build folder
 #   make install    install under PREFIX (default /usr/local); DESTDIR stages
+#   make uninstall  remove what the last make install put in place (give it
+#                   the same PREFIX and DESTDIR)
 #   make package    the .deb, the Windows .zip and, where the AArch64 cross
 #                   compiler is installed, the arm64 .deb (see the end)
 # WERROR=ON turns compiler warnings into errors (CI does this), WERROR=OFF
@@ -89,12 +91,17 @@ windows-locales:
 #   make package-windows  build-windows/kovrel-VERSION-win32.zip
 PREFIX ?= /usr/local
 
-.PHONY: install package package-deb package-windows
+.PHONY: install uninstall package package-deb package-windows
 
 # Stripped, as in the .deb: the build's own kovrel keeps its symbols for
 # profiling.
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The files that install_manifest.txt lists, and the directories left empty.
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt \
+	  -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 package: package-deb package-windows
 
