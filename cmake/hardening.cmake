@@ -11,7 +11,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT KOVREL_SANITIZE
   # _FORTIFY_SOURCE needs the optimiser.
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   if(MINGW)
-    add_link_options(-Wl,--dynamicbase,--nxcompat)
+    # The driver links libssp, where MinGW-w64 keeps the checks' helpers.
+    add_link_options(-fstack-protector-strong -Wl,--dynamicbase,--nxcompat)
   else()
     add_link_options(-Wl,-z,relro,-z,now)
   endif()
