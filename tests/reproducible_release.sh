@@ -11,23 +11,23 @@ trap 'rm -rf "$scratch"' EXIT
 first=$scratch/a
 second=$scratch/other/kovrel-second-clone
 
-# $1: the clone's folder; the rest: the command that runs make release there.
+# $1: the clone's folder, $2: the umask of the clone and the build, $3:
+# the time zone.
 release_in() {
-  dir=$1
-  shift
-  git clone -q --no-checkout "$PWD" "$dir"
-  git -C "$dir" checkout -q --detach "$commit"
-  if ! (cd "$dir" && "$@" make release) > "$dir.log" 2>&1; then
-    tail -n 40 "$dir.log" >&2
-    echo "reproducible_release: make release failed in $dir (above)" >&2
+  if ! (umask "$2" &&
+        git clone -q --no-checkout "$PWD" "$1" &&
+        git -C "$1" checkout -q --detach "$commit" &&
+        cd "$1" && TZ=$3 make release) > "$1.log" 2>&1; then
+    tail -n 40 "$1.log" >&2
+    echo "reproducible_release: make release failed in $1 (above)" >&2
     exit 1
   fi
 }
 
-release_in "$first" env
+release_in "$first" 022 UTC
 # Entry times of one second (tar) or two (zip): well apart.
 sleep 3
-release_in "$second" sh -c 'umask 077; TZ=Asia/Tokyo; export TZ; exec "$@"' sh
+release_in "$second" 077 Asia/Tokyo
 
 failed=0
 (cd "$first/dist" && ls) > "$scratch/first-files"
