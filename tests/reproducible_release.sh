@@ -10,6 +10,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 first=$scratch/a
 second=$scratch/other/kovrel-second-clone
+mkdir "$scratch/other"
 
 # $1: the clone's folder, $2: the umask of the clone and the build, $3:
 # the time zone.
