@@ -4,7 +4,8 @@
 # SHA256SUMS. Nothing in them depends on where or when they are built:
 # times come from the commit (SOURCE_DATE_EPOCH), build paths are mapped out
 # of the programs (cmake/reproducible.cmake), and the umask, time zone
-# (a zip entry's time is local time), locale and generator are fixed here.
+# (a zip entry's time is local time), locale, generator and compiler
+# settings are fixed here.
 # tests/reproducible_release.sh checks this.
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,6 +23,9 @@ for compiler in i686-w64-mingw32-g++-posix aarch64-linux-gnu-g++; do
     fail "$compiler not found: the release holds the Windows and arm64 packages too"
 done
 
+# What a user's environment would add to the build.
+unset CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE \
+  CMAKE_GENERATOR CMAKE_BUILD_TYPE DESTDIR
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C
