@@ -5,8 +5,12 @@
 #   make test       build everything and run every test (needs GoogleTest)
 #   make clean      remove every build folder
 #   make install    install under PREFIX (default /usr/local); DESTDIR stages
+#   make uninstall  remove what the last make install put in place (give it
+#                   the same PREFIX and DESTDIR)
 #   make package    the .deb, the Windows .zip and, where the AArch64 cross
 #                   compiler is installed, the arm64 .deb (see the end)
+#   make release    dist/: every package and a source tarball of the commit,
+#                   built afresh and reproducibly, with SHA256SUMS
 # WERROR=ON turns compiler warnings into errors (CI does this), WERROR=OFF
 # back; a build folder keeps the last one given.
 #
@@ -61,7 +65,7 @@ demo: configure
 	@echo "Raw Shift_JIS output (CR LF line ends): $(BUILD)/sample-mail.sjis.txt"
 
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-release dist
 
 # The 32-bit Windows program (MinGW-w64), its tests run under wine.
 #   make windows        build build-windows/kovrel.exe and its tests
@@ -89,12 +93,17 @@ windows-locales:
 #   make package-windows  build-windows/kovrel-VERSION-win32.zip
 PREFIX ?= /usr/local
 
-.PHONY: install package package-deb package-windows
+.PHONY: install uninstall package package-deb package-windows
 
 # Stripped, as in the .deb: the build's own kovrel keeps its symbols for
 # profiling.
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The files that install_manifest.txt lists, and the directories left empty.
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt \
+	  -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 package: package-deb package-windows
 
@@ -172,3 +181,11 @@ clean: clean-arm64
 .PHONY: clean-arm64
 clean-arm64:
 	rm -rf $(ARM64_BUILD)
+
+# make release: the amd64 and arm64 .deb files, the Windows zip and a source
+# tarball of the commit in dist/, with SHA256SUMS; the same bytes from every
+# build of one commit (cmake/release.sh; tests/reproducible_release.sh
+# checks it). Needs a committed tree and both cross compilers.
+.PHONY: release
+release:
+	@sh cmake/release.sh

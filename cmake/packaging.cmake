@@ -8,6 +8,17 @@ if(WIN32)
   install(TARGETS kovrel RUNTIME DESTINATION .)
 else()
   install(TARGETS kovrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install (make install, the .deb) also loses .comment, the
+  # compilers' names and versions, as Debian's own packages do.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kovrel\")
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              \"\${program}\" RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"cannot remove .comment from \${program}\")
+      endif()
+    endif()")
 endif()
 
 set(KOVREL_PACKAGE_MAINTAINER "kovrel developers <kovrel@example.org>"

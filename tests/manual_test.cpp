@@ -134,6 +134,34 @@ TEST(ManualText, PlainAsciiWithCrLfLineEnds) {
   }
 }
 
+// The footer's last line names the program and its version, the one that
+// names the packages.
+void ExpectVersionInFooter(const std::string& text) {
+  const std::string expected = "kovrel " KOVREL_VERSION " ";
+  std::size_t end = text.find_last_not_of("\r\n");
+  ASSERT_NE(end, std::string::npos);
+  const std::size_t start = text.rfind('\n', end) + 1;
+  const std::string footer = text.substr(start, end + 1 - start);
+  EXPECT_EQ(footer.find(expected), 0u) << footer;
+}
+
+TEST(ManualPage, FooterNamesTheVersion) {
+  if (std::string(KOVREL_MANDOC).empty()) {
+    GTEST_SKIP() << "mandoc not installed";
+  }
+  const test::RunResult rendered =
+      RunProgram(KOVREL_MANDOC, {"-T", "ascii", KOVREL_MAN_PAGE});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  ExpectVersionInFooter(rendered.out);
+}
+
+TEST(ManualText, FooterNamesTheVersion) {
+  if (std::string(KOVREL_MANUAL_TEXT).empty()) {
+    GTEST_SKIP() << "no renderer, no text manual";
+  }
+  ExpectVersionInFooter(test::ReadWholeFile(KOVREL_MANUAL_TEXT));
+}
+
 TEST(ManualText, ShowsTheWindowsExamples) {
   if (std::string(KOVREL_MANUAL_TEXT).empty()) {
     GTEST_SKIP() << "no renderer, no text manual";

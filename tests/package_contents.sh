@@ -2,8 +2,9 @@
 # Run after `make package`, from the source folder: each package holds
 # exactly its files; the .deb carries the licence as Debian's copyright file
 # and changelog.gz, the Windows zip as LICENSE.txt with CR LF line ends,
-# each with the bytes of the source. Lintian, where installed, must report
-# no error or warning.
+# each with the bytes of the source. `lintian -I --pedantic`, where
+# installed, must print nothing about either .deb. The last line names each
+# package checked.
 set -eu
 deb=$(ls build/kovrel_*.deb)
 zip=$(ls build-windows/kovrel-*-win32.zip)
@@ -52,12 +53,20 @@ sed 's/$/\r/' LICENSE > "$scratch/LICENSE.txt"
 cmp -s "$scratch/LICENSE.txt" "$scratch"/kovrel-*-win32/LICENSE.txt ||
   fail "$zip: LICENSE.txt is not LICENSE with CR LF line ends"
 
-if command -v lintian >/dev/null 2>&1; then
-  lintian "$deb" > "$scratch/lintian" 2>&1 || true
-  if grep -E '^[EW]: ' "$scratch/lintian" >&2; then
-    fail "$deb: lintian reports the lines above"
+# Every tag, the informational and pedantic ones included. (--allow-root:
+# CI runs as root, which lintian would otherwise remark on.)
+lintian_found=no
+command -v lintian >/dev/null 2>&1 && lintian_found=yes
+lint() {
+  [ "$lintian_found" = yes ] || return 0
+  lintian --allow-root -I --pedantic "$1" > "$scratch/lintian" 2>&1 || true
+  if [ -s "$scratch/lintian" ]; then
+    cat "$scratch/lintian" >&2
+    fail "$1: lintian prints the lines above"
   fi
-fi
+}
+lint "$deb"
+checked="$deb, $zip"
 
 # The arm64 .deb, made by `make package` where the cross compiler is
 # installed: the same files as the native one, the licence files with the
@@ -83,14 +92,19 @@ if command -v aarch64-linux-gnu-g++ >/dev/null 2>&1; then
       fail "$arm64_deb: Depends is not libc6 alone"
     od -An -tx1 -j18 -N2 "$scratch/arm64/usr/bin/kovrel" | grep -q '^ b7 00$' ||
       fail "$arm64_deb: usr/bin/kovrel is not an AArch64 program"
-    if command -v lintian >/dev/null 2>&1; then
-      lintian "$arm64_deb" > "$scratch/lintian-arm64" 2>&1 || true
-      if grep -E '^[EW]: ' "$scratch/lintian-arm64" >&2; then
-        fail "$arm64_deb: lintian reports the lines above"
-      fi
-    fi
+    lint "$arm64_deb"
+    checked="$checked, $arm64_deb"
   fi
+else
+  echo "package_contents: no arm64 .deb checked (no aarch64-linux-gnu-g++)"
 fi
 
-[ "$failed" -eq 0 ] && echo "package_contents: $deb and $zip hold their files and the licence"
+if [ "$failed" -eq 0 ]; then
+  echo "package_contents: $checked hold their files and the licence"
+  if [ "$lintian_found" = yes ]; then
+    echo "package_contents: lintian -I --pedantic printed nothing on the .deb files"
+  else
+    echo "package_contents: lintian not installed (Debian: lintian): the .deb files were not checked with it"
+  fi
+fi
 exit "$failed"
