@@ -22,20 +22,25 @@ files=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' |
   echo "no C++ files found (not a git checkout?)" >&2
   exit 1
 }
-if [ "${1:-}" = "--fix" ]; then
-  printf '%s\n' "$files" | xargs "$CLANG_FORMAT" -i
-  exit
-fi
-unformatted=""
-for f in $files; do
-  "$CLANG_FORMAT" --dry-run --Werror "$f" >/dev/null 2>&1 ||
-    unformatted="$unformatted $f"
-done
-if [ -n "$unformatted" ]; then
-  echo "Not formatted as .clang-format says ($("$CLANG_FORMAT" --version)):"
-  for f in $unformatted; do
-    echo "  $f"
+# The names of the files clang-format would change.
+unformatted() {
+  for f in $files; do
+    "$CLANG_FORMAT" --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
   done
+}
+left=$(unformatted)
+if [ "${1:-}" = "--fix" ]; then
+  # clang-format 14 breaks a braced list with comments in two steps: the
+  # second pass leaves it as it is.
+  for pass in 1 2 3; do
+    [ -n "$left" ] || break
+    printf '%s\n' "$left" | xargs "$CLANG_FORMAT" -i
+    left=$(unformatted)
+  done
+fi
+if [ -n "$left" ]; then
+  echo "Not formatted as .clang-format says ($("$CLANG_FORMAT" --version)):"
+  printf '  %s\n' $left
   echo "make format formats them; clang-format --dry-run FILE shows where."
   exit 1
 fi
