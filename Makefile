@@ -4,6 +4,8 @@
 #   make demo       build kovrel alone, then convert the bundled sample mail
 #   make test       build everything and run every test (needs GoogleTest)
 #   make clean      remove every build folder
+#   make format-check  name each C++ file that .clang-format would change
+#   make format     format them in place (clang-format 14, Debian 12's)
 #   make install    install under PREFIX (default /usr/local); DESTDIR stages
 #   make uninstall  remove what the last make install put in place (give it
 #                   the same PREFIX and DESTDIR)
@@ -24,6 +26,7 @@ BUILD := build
 WINDOWS_BUILD := build-windows
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
+ARM64_BUILD := build-arm64
 NINJA := $(shell command -v ninja 2>/dev/null)
 GENERATOR := $(if $(NINJA),Ninja,Unix Makefiles)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
@@ -41,7 +44,7 @@ run_tests = status=0; rm -f $(1)/Testing/Temporary/LastTest.log; \
   ctest --test-dir $(1) --output-on-failure --no-tests=error --parallel $(JOBS) || status=$$?; \
   sh cmake/skipped_tests.sh $(1); exit $$status
 
-.PHONY: all demo test clean configure
+.PHONY: all demo test clean configure format-check format
 
 all: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
@@ -64,8 +67,15 @@ demo: configure
 	@echo
 	@echo "Raw Shift_JIS output (CR LF line ends): $(BUILD)/sample-mail.sjis.txt"
 
+format-check:
+	@sh cmake/check_format.sh
+
+format:
+	@sh cmake/check_format.sh --fix
+
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-release dist
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) \
+	  build-release dist
 
 # The 32-bit Windows program (MinGW-w64), its tests run under wine.
 #   make windows        build build-windows/kovrel.exe and its tests
@@ -156,19 +166,19 @@ fuzz:
 #   make test-arm64          build and run every test under emulation
 #   make package-deb-arm64   build-arm64/kovrel_VERSION_arm64.deb
 # `make package` makes the arm64 .deb too where the cross compiler is found.
-ARM64_BUILD := build-arm64
 ARM64_CXX := aarch64-linux-gnu-g++
 
-.PHONY: arm64 test-arm64 package-deb-arm64
+.PHONY: arm64 test-arm64 package-deb-arm64 configure-arm64
 
-arm64: $(ARM64_BUILD)/CMakeCache.txt
+configure-arm64:
+	@$(call configure,arm64,$(ARM64_BUILD),$(SETTINGS))
+
+arm64: configure-arm64
 	cmake --build $(ARM64_BUILD) --parallel $(JOBS)
 
-$(ARM64_BUILD)/CMakeCache.txt:
-	cmake --preset arm64 -G "$(GENERATOR)" -DKOVREL_WERROR=$(WERROR)
-
+test-arm64: TESTING := -DBUILD_TESTING=ON
 test-arm64: arm64
-	ctest --test-dir $(ARM64_BUILD) --output-on-failure --parallel $(JOBS)
+	@$(call run_tests,$(ARM64_BUILD))
 
 package-deb-arm64: arm64
 	cmake --build $(ARM64_BUILD) --target package
@@ -176,11 +186,6 @@ package-deb-arm64: arm64
 ifneq ($(shell command -v $(ARM64_CXX) 2>/dev/null),)
 package: package-deb-arm64
 endif
-
-clean: clean-arm64
-.PHONY: clean-arm64
-clean-arm64:
-	rm -rf $(ARM64_BUILD)
 
 # make release: the amd64 and arm64 .deb files, the Windows zip and a source
 # tarball of the commit in dist/, with SHA256SUMS; the same bytes from every

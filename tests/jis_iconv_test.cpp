@@ -1,7 +1,9 @@
 // Every JIS X 0208 code that the system's iconv converts must come out of
 // ConvertJisLine as the same Shift_JIS bytes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,21 +16,29 @@ namespace {
 
 TEST(JisAgainstIconv, EveryMappedCodeConvertsAlike) {
   const test::CodePageScope scope(932);
-  int compared = 0;
+  std::vector<std::string> jis;
   for (int h = 0x21; h <= 0x7E; ++h) {
     for (int l = 0x21; l <= 0x7E; ++l) {
-      const std::string jis = std::string("\x1b$B") + static_cast<char>(h) +
-                              static_cast<char>(l) + "\x1b(B";
-      std::string expected;
-      if (!test::Iconv("ISO-2022-JP", "SHIFT_JIS", jis, expected)) {
-        continue;
-      }
-      char out[16];
-      std::int32_t mode = 0;
-      ConvertJisLine(jis.c_str(), out, mode);
-      EXPECT_EQ(std::string(out), expected) << std::hex << "JIS " << h << " " << l;
-      ++compared;
+      jis.push_back(std::string("\x1b$B") + static_cast<char>(h) +
+                    static_cast<char>(l) + "\x1b(B");
     }
+  }
+  // All codes in one conversion: under emulation each run of iconv is a
+  // process.
+  std::vector<std::string> expected;
+  ASSERT_TRUE(test::IconvEach("ISO-2022-JP", "SHIFT_JIS", jis, expected));
+  int compared = 0;
+  for (std::size_t i = 0; i < jis.size(); ++i) {
+    if (expected[i].empty()) {
+      continue;
+    }
+    char out[16];
+    std::int32_t mode = 0;
+    ConvertJisLine(jis[i].c_str(), out, mode);
+    EXPECT_EQ(std::string(out), expected[i])
+        << std::hex << "JIS " << static_cast<int>(jis[i][3] & 0xFF) << " "
+        << static_cast<int>(jis[i][4] & 0xFF);
+    ++compared;
   }
   // JIS X 0208 assigns 6879 codes; iconv must have known most of them for
   // the comparison to mean anything.
