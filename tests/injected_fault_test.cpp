@@ -8,6 +8,7 @@
 // status 1 and nothing of the output after the failed write.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,7 +126,10 @@ std::string WriteErrorLine(int code) {
 // least once, by the report of the shim or the seam: a row whose fault never
 // happened tells nothing, whatever its output.
 void ExpectEveryFaultApplied(const std::vector<std::string>& environment,
-                             const std::string& report) {
+                             const std::string& reportPath) {
+  ASSERT_TRUE(std::filesystem::exists(reportPath))
+      << "no report: the fault library or seam did not run";
+  const std::string report = test::ReadWholeFile(reportPath);
   const std::string prefix = "KOVREL_FAULT_";
   for (const std::string& entry : environment) {
     const std::string kind =
@@ -184,8 +188,6 @@ TEST_P(InjectedFault, GivesTheExactResult) {
     dir.Write("in.txt", kInput);
   }
   const RunResult result = RunWithFaults(dir, fault.environment);
-  SCOPED_TRACE("status " + std::to_string(result.status) +
-               ", standard error: " + result.err);
   EXPECT_FALSE(result.timedOut);
   switch (fault.result.outcome) {
     case Outcome::kSameOutput:
@@ -204,8 +206,7 @@ TEST_P(InjectedFault, GivesTheExactResult) {
       EXPECT_EQ(result.status, 1);
       break;
   }
-  ExpectEveryFaultApplied(fault.environment,
-                          test::ReadWholeFile(dir.path() + "/report"));
+  ExpectEveryFaultApplied(fault.environment, dir.path() + "/report");
 }
 
 const std::string kCutWrites = "KOVREL_FAULT_WRITE=max=" +
