@@ -6,6 +6,8 @@
 //   max=A:B:...    each call moves at most A bytes, then B, ... round and round
 //   eintr          every odd call fails with the error named EINTR
 //   fail=ERROR@N   the Nth call fails with ERROR (up to four of these)
+//   late=ERROR@N   the Nth call moves its data, then fails with ERROR
+//                  (Windows, where a failed call still reports its count)
 //   zero@N         the Nth call moves nothing
 //   size=N         the size query reports N bytes
 //   high=N         the size query reports N as the high 32 bits (Windows)
@@ -44,6 +46,8 @@ struct Plan {
   long failAt[kMaxFailures] = {};
   unsigned long failError[kMaxFailures] = {};
   int failCount = 0;
+  long lateAt = 0;
+  unsigned long lateError = 0;
   long zeroAt = 0;
   bool hasSize = false;
   unsigned long long size = 0;
@@ -99,6 +103,13 @@ inline void ParseAction(const char* text, std::size_t length, Plan& plan,
                         names);
       plan.failAt[plan.failCount++] = std::strtol(at + 1, nullptr, 10);
     }
+  } else if (StartsWith(text, "late=")) {
+    const char* at = static_cast<const char*>(std::memchr(text, '@', length));
+    if (at != nullptr) {
+      plan.lateError = ErrorFromName(
+          text + 5, static_cast<std::size_t>(at - (text + 5)), names);
+      plan.lateAt = std::strtol(at + 1, nullptr, 10);
+    }
   } else if (StartsWith(text, "zero@")) {
     plan.zeroAt = std::strtol(text + 5, nullptr, 10);
   } else if (StartsWith(text, "size=")) {
@@ -136,11 +147,12 @@ inline void ParsePlan(const char* kind, Plan& plan, ErrorNames names) {
   }
 }
 
-enum class Action { kPass, kFail, kNothing };
+// kFailAfter: make the call, then report `error` whatever it did.
+enum class Action { kPass, kFail, kNothing, kFailAfter };
 
 struct Decision {
   Action action = Action::kPass;
-  unsigned long error = 0;  // kFail: the error to report
+  unsigned long error = 0;  // kFail, kFailAfter: the error to report
 };
 
 // Counts the call and says what becomes of it; `count` may be lowered.
@@ -157,6 +169,9 @@ inline Decision Decide(Plan& plan, std::size_t& count) {
   }
   if (decision.action == Action::kPass && call == plan.zeroAt) {
     decision.action = Action::kNothing;
+  }
+  if (decision.action == Action::kPass && call == plan.lateAt) {
+    decision = {Action::kFailAfter, plan.lateError};
   }
   if (decision.action == Action::kPass && plan.sizeCount > 0) {
     const std::size_t most = plan.sizes[(call - 1) % plan.sizeCount];

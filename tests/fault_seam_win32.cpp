@@ -4,20 +4,23 @@
 // below, so that the calls FileObject and the output writer make fail on
 // demand, the same way on every run, while the C runtime's own calls (made
 // from its DLL) are left alone. Reads, sizes and types act only on handles
-// that CreateFileA gave, writes only on the standard output handle.
+// that CreateFileA gave, writes only on the standard output handle. A call
+// on INVALID_HANDLE_VALUE or a read into a null block ends the program with
+// status 70 and a line on standard error (see Require).
 //
 // The variables, in the grammar of fault_plan.h; calls are counted per kind:
 //   KOVREL_FAULT_OPEN   fail=ERROR@N       CreateFileA
 //   KOVREL_FAULT_FSTAT  size=N, high=N, fail=ERROR@N   GetFileSize
 //   KOVREL_FAULT_TYPE   N                  GetFileType answers N
-//   KOVREL_FAULT_READ   max=, fail=, zero@, append=    ReadFile
-//   KOVREL_FAULT_WRITE  max=, fail=, zero@             WriteFile
+//   KOVREL_FAULT_READ   max=, fail=, late=, zero@, append=    ReadFile
+//   KOVREL_FAULT_WRITE  max=, fail=, late=, zero@      WriteFile
 //   KOVREL_FAULT_SEEK   fail=ERROR@N       SetFilePointer
 //   KOVREL_FAULT_CLOSE  fail=ERROR@N       CloseHandle
 //   KOVREL_FAULT_ALLOC  from=N             malloc of N bytes or more
 // ERROR is a name of the table below (ERROR_FILE_NOT_FOUND, ...).
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -91,6 +94,17 @@ OpenFile* FindFile(HANDLE handle) {
   return nullptr;
 }
 
+// A program that goes on with a handle it failed to get, or reads into a
+// block it failed to get, is stopped here: the system would answer with an
+// error of its own (INVALID_HANDLE_VALUE is the process's pseudo-handle),
+// which would hide the missing check behind the next one.
+void Require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "fault seam: %s\n", what);
+    std::_Exit(70);
+  }
+}
+
 // A decision of failure: the error set, then the failure value.
 template <typename Result>
 Result Fail(const Decision& decision, Result failure) {
@@ -127,6 +141,7 @@ HANDLE WINAPI HookCreateFileA(LPCSTR name, DWORD access, DWORD shareMode,
 }
 
 DWORD WINAPI HookGetFileSize(HANDLE file, LPDWORD sizeHigh) {
+  Require(file != INVALID_HANDLE_VALUE, "GetFileSize on INVALID_HANDLE_VALUE");
   if (!sizePlan.active || FindFile(file) == nullptr) {
     return realGetFileSize(file, sizeHigh);
   }
@@ -153,6 +168,7 @@ DWORD WINAPI HookGetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 DWORD WINAPI HookGetFileType(HANDLE file) {
+  Require(file != INVALID_HANDLE_VALUE, "GetFileType on INVALID_HANDLE_VALUE");
   if (!typePlan.hasNumber || FindFile(file) == nullptr) {
     return realGetFileType(file);
   }
@@ -180,6 +196,8 @@ void AppendTo(const OpenFile& file) {
 
 BOOL WINAPI HookReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got,
                          LPOVERLAPPED overlapped) {
+  Require(file != INVALID_HANDLE_VALUE, "ReadFile on INVALID_HANDLE_VALUE");
+  Require(buffer != nullptr || count == 0, "ReadFile into a null buffer");
   const OpenFile* target = FindFile(file);
   if (!readPlan.active || target == nullptr) {
     return realReadFile(file, buffer, count, got, overlapped);
@@ -201,7 +219,9 @@ BOOL WINAPI HookReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got,
     }
     return TRUE;
   }
-  return realReadFile(file, buffer, static_cast<DWORD>(most), got, overlapped);
+  const BOOL read =
+      realReadFile(file, buffer, static_cast<DWORD>(most), got, overlapped);
+  return decision.action == Action::kFailAfter ? Fail(decision, FALSE) : read;
 }
 
 BOOL WINAPI HookWriteFile(HANDLE file, LPCVOID data, DWORD count,
@@ -211,18 +231,21 @@ BOOL WINAPI HookWriteFile(HANDLE file, LPCVOID data, DWORD count,
   }
   std::size_t most = count;
   const Decision decision = Decide(writePlan, most);
-  if (decision.action != Action::kPass) {
+  if (decision.action == Action::kFail || decision.action == Action::kNothing) {
     if (written != nullptr) {
       *written = 0;
     }
     return decision.action == Action::kFail ? Fail(decision, FALSE) : TRUE;
   }
-  return realWriteFile(file, data, static_cast<DWORD>(most), written,
-                       overlapped);
+  const BOOL wrote = realWriteFile(file, data, static_cast<DWORD>(most),
+                                   written, overlapped);
+  return decision.action == Action::kFailAfter ? Fail(decision, FALSE) : wrote;
 }
 
 DWORD WINAPI HookSetFilePointer(HANDLE file, LONG distance, PLONG high,
                                 DWORD method) {
+  Require(file != INVALID_HANDLE_VALUE,
+          "SetFilePointer on INVALID_HANDLE_VALUE");
   if (seekPlan.active && FindFile(file) != nullptr) {
     std::size_t unused = 0;
     const Decision decision = Decide(seekPlan, unused);
@@ -234,6 +257,8 @@ DWORD WINAPI HookSetFilePointer(HANDLE file, LONG distance, PLONG high,
 }
 
 BOOL WINAPI HookCloseHandle(HANDLE handle) {
+  Require(handle != INVALID_HANDLE_VALUE,
+          "CloseHandle on INVALID_HANDLE_VALUE");
   OpenFile* file = FindFile(handle);
   if (file == nullptr) {
     return realCloseHandle(handle);

@@ -281,6 +281,8 @@ std::vector<FaultCase> Cases() {
        kNotThere},
       {"FirstReadFails", On({"KOVREL_FAULT_READ=fail=EIO@1"}, kOpenError),
        On({"KOVREL_FAULT_READ=fail=ERROR_READ_FAULT@1"}, kOpenError)},
+      {"LoadFailsAfterDelivering", kNotThere,
+       On({"KOVREL_FAULT_READ=late=ERROR_READ_FAULT@1"}, kOpenError)},
       {"ReadInTheMiddleFails",
        On({"KOVREL_FAULT_READ=max=4096,fail=EIO@5"}, kOpenError), kNotThere},
       Both("LoadDeliversNothing", {"KOVREL_FAULT_READ=zero@1"}, kOpenError),
