@@ -39,8 +39,8 @@ using test::Repeat;
 using test::ScratchDir;
 
 // A folded encoded subject, a kanji line ended by CR LF and a plain line:
-// every pass of the program has work to do. The whole makes about 80 KB of
-// input and 50 KB of output, many reads and writes when they are cut.
+// every pass of the program has work to do. The whole makes about 88 KB of
+// input and 39 KB of output, many reads and writes when they are cut.
 const std::string kBlockIn =
     "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n"
     " =?iso-2022-jp?b?GyRCMCIbKEI=?=\nTo: x\n"
