@@ -7,9 +7,13 @@ foreach(build POSIX WINDOWS)
     set(command ${LAUNCHER} ${WINDOWS_PROGRAM} ${INPUT})
   endif()
   set(out ${OUT_DIR}/compare-${build}.out)
-  execute_process(COMMAND ${command} OUTPUT_FILE ${out} RESULT_VARIABLE status)
+  # Its standard error is kept: a status that wine gave and one that kovrel
+  # gave look alike otherwise.
+  execute_process(COMMAND ${command} OUTPUT_FILE ${out} RESULT_VARIABLE status
+                  ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${build} kovrel exited with ${status}")
+    message(FATAL_ERROR "${build} kovrel exited with ${status}; its standard "
+                        "error:\n${err}")
   endif()
   file(SHA256 ${out} hash_${build})
   file(SIZE ${out} size_${build})

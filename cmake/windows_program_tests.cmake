@@ -4,14 +4,16 @@
 # exact bytes it prints.
 include(ExternalProject)
 
-# The POSIX test harness and kovrel, for the program tests and the comparison.
+# The POSIX test harnesses and kovrel, for the program tests and the
+# comparison.
 set(host_dir ${PROJECT_BINARY_DIR}/host)
 ExternalProject_Add(kovrel_host
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${host_dir}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
              -DKOVREL_WERROR=${KOVREL_WERROR}
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${host_dir} --target program_test kovrel
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${host_dir}
+                --target program_test injected_fault_test kovrel
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   EXCLUDE_FROM_ALL OFF)
@@ -46,3 +48,13 @@ add_test(NAME windows_sample_mail_matches_posix
     -P ${PROJECT_SOURCE_DIR}/cmake/compare_outputs.cmake)
 set_tests_properties(windows_sample_mail_matches_posix PROPERTIES ENVIRONMENT
   "LC_ALL=ja_JP.UTF-8")
+
+# kovrel.exe with the fault seam (tests/fault_seam_win32.cpp), a test program
+# that is never installed or packaged: the injected-fault table of the
+# POSIX build, run on the Windows program with the Win32 calls failing.
+add_executable(kovrel_faults ${PROJECT_SOURCE_DIR}/app/main.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/fault_seam_win32.cpp)
+target_link_libraries(kovrel_faults PRIVATE kovrel_app kovrel_warnings)
+add_test(NAME windows_injected_fault COMMAND ${host_dir}/tests/injected_fault_test)
+set_tests_properties(windows_injected_fault PROPERTIES ENVIRONMENT
+  "KOVREL_LAUNCHER=${PROJECT_BINARY_DIR}/wine-run;KOVREL_PROGRAM_UNDER_TEST=$<TARGET_FILE:kovrel_faults>;KOVREL_CHILD_LOCALE=ja_JP.UTF-8")

@@ -1,27 +1,27 @@
 // A preload library that makes the system calls of a child kovrel fail on
 // demand, the same way on every run. It acts only on the input file (the
-// descriptor that open gave for the name in KOVREL_FAULT_FILE) and, for
-// writes, on descriptor 1, so the C runtime's own files are left alone.
+// descriptor that open gave for the name in KOVREL_FAULT_FILE, or for that
+// name with a folder before it, as the parent-directory retry opens it)
+// and, for writes, on descriptor 1, so the C runtime's own files are left
+// alone.
 //
-// Each variable holds actions separated by commas; calls are counted from 1
-// per kind (every read of the input file, every write to descriptor 1, ...):
+// The variables, in the grammar of fault_plan.h; calls are counted per kind
+// (every read of the input file, every write to descriptor 1, ...):
 //   KOVREL_FAULT_OPEN   fail=ERRNO@N        the Nth open of the file fails
-//   KOVREL_FAULT_READ   max=A:B:...         each call moves at most A bytes,
-//   KOVREL_FAULT_WRITE                      then B, ... round and round
-//                       eintr               every odd call fails with EINTR
-//                       fail=ERRNO@N        the Nth call fails with ERRNO
-//                       zero@N              the Nth call moves nothing
+//   KOVREL_FAULT_READ   max=, eintr, fail=, zero@  reads of the file
+//   KOVREL_FAULT_WRITE  max=, eintr, fail=, zero@  writes to descriptor 1
 //   KOVREL_FAULT_READ   append=TEXT         before the first read, TEXT is
 //                                           appended to the file
 //   KOVREL_FAULT_FSTAT  size=N              the file reports N bytes
 //   KOVREL_FAULT_ALLOC  from=N              malloc and anonymous mmap of N
 //                                           bytes or more fail with ENOMEM
-// ERRNO is one of EIO, ENOSPC, EAGAIN, EINTR, ENOMEM.
+// ERRNO is one of EIO, ENOSPC, EAGAIN, EINTR, ENOMEM, ENOENT, EACCES, EPIPE.
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -30,111 +30,41 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "fault_plan.h"
+
 extern "C" void* __libc_malloc(std::size_t size);  // NOLINT: glibc's own
 
 namespace {
 
-constexpr int kMaxSizes = 8;
+using kovrel::fault::Action;
+using kovrel::fault::Decide;
+using kovrel::fault::Decision;
+using kovrel::fault::ErrorName;
+using kovrel::fault::Plan;
 
-// What to do to one kind of call.
-struct Plan {
-  bool active = false;
-  std::size_t sizes[kMaxSizes] = {};
-  int sizeCount = 0;
-  bool eintr = false;
-  long failAt = 0;
-  int failErrno = 0;
-  long zeroAt = 0;
-  long calls = 0;
-};
+constexpr ErrorName kErrnoNames[] = {
+    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EAGAIN", EAGAIN},
+    {"EINTR", EINTR},   {"ENOMEM", ENOMEM}, {"ENOENT", ENOENT},
+    {"EACCES", EACCES}, {"EPIPE", EPIPE}};
 
 Plan openPlan;
 Plan readPlan;
 Plan writePlan;
+Plan fstatPlan;
+Plan allocPlan;
 const char* faultFile = nullptr;
 const char* appendText = nullptr;
-bool reportSize = false;
-off_t reportedSize = 0;
-std::size_t allocFrom = 0;  // 0: allocations are left alone
 int targetFd = -1;
-
-int ErrnoFromName(const char* name, std::size_t length) {
-  struct Entry {
-    const char* name;
-    int value;
-  };
-  static const Entry kNames[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC},
-                                 {"EAGAIN", EAGAIN}, {"EINTR", EINTR},
-                                 {"ENOMEM", ENOMEM}};
-  for (const Entry& entry : kNames) {
-    if (std::strlen(entry.name) == length &&
-        std::strncmp(entry.name, name, length) == 0) {
-      return entry.value;
-    }
-  }
-  return EIO;
-}
-
-bool StartsWith(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-// One action, `length` bytes at `text`.
-void ParseAction(const char* text, std::size_t length, Plan& plan) {
-  plan.active = true;
-  if (StartsWith(text, "max=")) {
-    const char* p = text + 4;
-    while (p < text + length && plan.sizeCount < kMaxSizes) {
-      char* end = nullptr;
-      plan.sizes[plan.sizeCount++] = std::strtoul(p, &end, 10);
-      p = end + 1;  // past the colon
-    }
-  } else if (StartsWith(text, "eintr")) {
-    plan.eintr = true;
-  } else if (StartsWith(text, "fail=")) {
-    const char* at = static_cast<const char*>(
-        std::memchr(text, '@', length));
-    if (at != nullptr) {
-      plan.failErrno = ErrnoFromName(text + 5, at - (text + 5));
-      plan.failAt = std::strtol(at + 1, nullptr, 10);
-    }
-  } else if (StartsWith(text, "zero@")) {
-    plan.zeroAt = std::strtol(text + 5, nullptr, 10);
-  } else if (StartsWith(text, "append=")) {
-    appendText = text + 7;  // the rest of the variable
-  }
-}
-
-void ParsePlan(const char* variable, Plan& plan) {
-  const char* text = std::getenv(variable);
-  while (text != nullptr && *text != 0) {
-    if (StartsWith(text, "append=")) {
-      ParseAction(text, std::strlen(text), plan);
-      return;
-    }
-    const char* comma = std::strchr(text, ',');
-    const std::size_t length =
-        comma != nullptr ? static_cast<std::size_t>(comma - text)
-                         : std::strlen(text);
-    ParseAction(text, length, plan);
-    text = comma != nullptr ? comma + 1 : nullptr;
-  }
-}
 
 __attribute__((constructor)) void ReadPlans() {
   faultFile = std::getenv("KOVREL_FAULT_FILE");
-  ParsePlan("KOVREL_FAULT_OPEN", openPlan);
-  ParsePlan("KOVREL_FAULT_READ", readPlan);
-  ParsePlan("KOVREL_FAULT_WRITE", writePlan);
-  if (const char* fstatPlan = std::getenv("KOVREL_FAULT_FSTAT");
-      fstatPlan != nullptr && StartsWith(fstatPlan, "size=")) {
-    reportSize = true;
-    reportedSize = std::strtol(fstatPlan + 5, nullptr, 10);
-  }
-  if (const char* alloc = std::getenv("KOVREL_FAULT_ALLOC");
-      alloc != nullptr && StartsWith(alloc, "from=")) {
-    allocFrom = std::strtoul(alloc + 5, nullptr, 10);
-  }
+  const kovrel::fault::ErrorNames names{kErrnoNames, std::size(kErrnoNames)};
+  kovrel::fault::ParsePlan("OPEN", openPlan, names);
+  kovrel::fault::ParsePlan("READ", readPlan, names);
+  kovrel::fault::ParsePlan("WRITE", writePlan, names);
+  kovrel::fault::ParsePlan("FSTAT", fstatPlan, names);
+  kovrel::fault::ParsePlan("ALLOC", allocPlan, names);
+  appendText = readPlan.append;
 }
 
 template <typename Function>
@@ -142,31 +72,32 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-// Counts the call; true when it must fail (errno set, `result` the value to
-// return) or move nothing (`result` 0). `count` may be lowered.
+// True when the call must fail (errno set, `result` the value to return) or
+// move nothing (`result` 0). `count` may be lowered.
 bool Intercept(Plan& plan, std::size_t& count, long& result) {
-  const long call = ++plan.calls;
-  if (plan.eintr && call % 2 == 1) {
-    errno = EINTR;
+  const Decision decision = Decide(plan, count);
+  if (decision.action == Action::kFail) {
+    errno = static_cast<int>(decision.error);
     result = -1;
     return true;
   }
-  if (call == plan.failAt) {
-    errno = plan.failErrno;
-    result = -1;
-    return true;
-  }
-  if (call == plan.zeroAt) {
+  if (decision.action == Action::kNothing) {
     result = 0;
     return true;
   }
-  if (plan.sizeCount > 0) {
-    const std::size_t most = plan.sizes[(call - 1) % plan.sizeCount];
-    if (count > most) {
-      count = most;
-    }
-  }
   return false;
+}
+
+// The fault file as named, or with a folder before it ("../in.txt").
+bool IsFaultFile(const char* name) {
+  if (faultFile == nullptr) {
+    return false;
+  }
+  const std::size_t length = std::strlen(name);
+  const std::size_t wanted = std::strlen(faultFile);
+  return length >= wanted &&
+         std::strcmp(name + length - wanted, faultFile) == 0 &&
+         (length == wanted || name[length - wanted - 1] == '/');
 }
 
 using OpenAtFunction = int (*)(int, const char*, int, ...);
@@ -183,12 +114,33 @@ void AppendToFaultFile() {
     static const auto write = Next<WriteFunction>("write");
     write(fd, appendText, std::strlen(appendText));
     close(fd);
+    ++readPlan.applied;
   }
   appendText = nullptr;
 }
 
+__attribute__((destructor)) void WriteReport() {
+  const char* report = std::getenv("KOVREL_FAULT_REPORT");
+  if (report == nullptr) {
+    return;
+  }
+  const Plan* const plans[] = {&openPlan, &readPlan, &writePlan, &fstatPlan,
+                               &allocPlan};
+  char text[512];
+  const std::size_t length =
+      kovrel::fault::FormatReport(plans, std::size(plans), text, sizeof text);
+  const int fd =
+      RealOpenAt(AT_FDCWD, report, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd >= 0) {
+    using WriteFunction = ssize_t (*)(int, const void*, std::size_t);
+    static const auto write = Next<WriteFunction>("write");
+    write(fd, text, length);
+    close(fd);
+  }
+}
+
 int OpenFile(int dir, const char* name, int flags, mode_t mode) {
-  const bool target = faultFile != nullptr && std::strcmp(name, faultFile) == 0;
+  const bool target = IsFaultFile(name);
   if (target && openPlan.active) {
     std::size_t unused = 0;
     long result = 0;
@@ -210,8 +162,11 @@ mode_t ModeArgument(int flags, va_list arguments) {
 }
 
 void AdjustSize(int fd, struct stat* info, int result) {
-  if (result == 0 && reportSize && fd == targetFd && S_ISREG(info->st_mode)) {
-    info->st_size = reportedSize;
+  if (result == 0 && fstatPlan.hasSize && fd == targetFd &&
+      S_ISREG(info->st_mode)) {
+    info->st_size = static_cast<off_t>(fstatPlan.size);
+    ++fstatPlan.calls;
+    ++fstatPlan.applied;
   }
 }
 
@@ -302,7 +257,8 @@ int __fxstat(int version, int fd, struct stat* info) {  // NOLINT: glibc's
 }
 
 void* malloc(std::size_t size) {
-  if (allocFrom != 0 && size >= allocFrom) {
+  if (allocPlan.from != 0 && size >= allocPlan.from) {
+    ++allocPlan.applied;
     errno = ENOMEM;
     return nullptr;
   }
@@ -313,7 +269,9 @@ void* mmap(void* address, std::size_t length, int protection, int flags,
            int fd, off_t offset) {
   using MmapFunction = void* (*)(void*, std::size_t, int, int, int, off_t);
   static const auto next = Next<MmapFunction>("mmap");
-  if (allocFrom != 0 && (flags & MAP_ANONYMOUS) != 0 && length >= allocFrom) {
+  if (allocPlan.from != 0 && (flags & MAP_ANONYMOUS) != 0 &&
+      length >= allocPlan.from) {
+    ++allocPlan.applied;
     errno = ENOMEM;
     return MAP_FAILED;
   }

@@ -1,10 +1,13 @@
 #include "run_program.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -124,6 +127,48 @@ int WaitWithTimeout(pid_t child, int timeoutSeconds, bool& timedOut) {
   }
 }
 
+// The runs of the test under way, kept until it ends: when a check fails,
+// each run's command, how it ended and its standard error are printed, so
+// that a status the launcher gave (wine) is told from one the program gave.
+struct RunRecord {
+  std::string command;
+  RunResult result;
+};
+
+std::vector<RunRecord>& RunsOfThisTest() {
+  static std::vector<RunRecord> runs;
+  return runs;
+}
+
+class RunReporter : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& /*test*/) override {
+    RunsOfThisTest().clear();
+    printed_ = 0;
+  }
+  void OnTestPartResult(const ::testing::TestPartResult& part) override {
+    if (!part.failed()) {
+      return;
+    }
+    const std::vector<RunRecord>& runs = RunsOfThisTest();
+    for (; printed_ < runs.size(); ++printed_) {
+      const RunResult& r = runs[printed_].result;
+      std::printf("run %zu of the test: %s\n  status %d, signal %d%s, "
+                  "standard error (%zu bytes):\n%s%s",
+                  printed_ + 1, runs[printed_].command.c_str(), r.status,
+                  r.signal, r.timedOut ? ", timed out" : "", r.err.size(),
+                  r.err.c_str(),
+                  r.err.empty() || r.err.back() != '\n' ? "\n" : "");
+    }
+    std::fflush(stdout);
+  }
+  std::size_t printed_ = 0;
+};
+
+[[maybe_unused]] const bool kRunReporterInstalled = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new RunReporter);
+  return true;
+}();
+
 RunResult RunCommand(const std::vector<std::string>& command,
                      const std::vector<std::string>& arguments,
                      const RunOptions& options) {
@@ -146,6 +191,14 @@ RunResult RunCommand(const std::vector<std::string>& command,
     result.out = ReadWholeFile(out);
   }
   result.err = ReadWholeFile(err);
+  std::string line;
+  for (const std::string& word : command) {
+    line += word + " ";
+  }
+  for (const std::string& word : arguments) {
+    line += word + " ";
+  }
+  RunsOfThisTest().push_back({line, result});
   return result;
 }
 
