@@ -200,8 +200,12 @@ std::vector<WalkCase> CarryCases() {
        kAllLines},
       {"PairsAcrossTwoBlockEnds",
        FillTo(UpToACutPair(), 2 * kBlock - 1) + "%`" + kToOne + "\n", kAllLines},
-      // An odd run across the block's end: its last byte, 63, has no second
-      // byte in the next block, where a line end or an escape follows.
+      // Odd runs across the block's end: one whose pair across it is
+      // whole, but one byte is left after it, and one whose last byte, 63,
+      // has no second byte in the next block, where a line end or an
+      // escape follows.
+      {"OddRunAcrossBlockEnd", UpToACutPair() + "$\"%" + kToOne + "\n", 0},
+      {"OddRunAcrossBlockEndAtLineEnd", UpToACutPair() + "$\"%`!\n", 0},
       {"OddRunEndsAtLineEndAfterBlockEnd", UpToACutPair() + "%\n", 0},
       {"OddRunEndsAtEscapeAfterBlockEnd", UpToACutPair() + "%" + kToOne + "\n", 0},
       // The set carry: a line in the two-byte set runs into the next block,
