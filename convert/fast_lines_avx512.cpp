@@ -10,8 +10,8 @@
 #include "convert/line_rules.h"
 #include "simd/simd.h"
 
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VBMI2__) && \
-    defined(__BMI2__)
+#if defined(__AVX512F__) && defined(__AVX512BW__) && \
+    defined(__AVX512VBMI2__) && defined(__BMI2__)
 #include <immintrin.h>
 
 namespace kovrel {
@@ -113,8 +113,8 @@ Mask Deposit(Mask bits, Mask where) {
 #else
   const auto low = static_cast<std::uint32_t>(where);
   const auto high = static_cast<std::uint32_t>(where >> 32);
-  return Mask{_pdep_u32(static_cast<std::uint32_t>(bits >> __builtin_popcount(low)),
-                        high)}
+  return Mask{_pdep_u32(
+             static_cast<std::uint32_t>(bits >> __builtin_popcount(low)), high)}
              << 32 |
          _pdep_u32(static_cast<std::uint32_t>(bits), low);
 #endif
@@ -207,7 +207,8 @@ void ClassifyEscapes(const Window& w, Bytes& x) {
   x.toTwo = 0;
   x.toOne = 0;
   for (const SwitchingEscape& e : kSwitchingEscapes) {
-    const Mask here = Avx512::Equal(w.b1, e.kind) & Avx512::Equal(w.b2, e.final);
+    const Mask here =
+        Avx512::Equal(w.b1, e.kind) & Avx512::Equal(w.b2, e.final);
     if (SetOfTakenEscape(e.kind, e.final) == kTwoByteSet) {
       x.toTwo |= here;
     } else if (SetOfTakenEscape(e.kind, e.final) == kOneByteSet) {
@@ -241,8 +242,8 @@ void ClassifySets(const Window& w, const Carry& c, Bytes& x) {
   x.odd = _mm512_test_epi8_mask(w.b, _mm512_set1_epi8(1));
 }
 
-// `lineSoFar`: the bytes of the line open when the block starts, 0 when
-// the block starts a line.
+// The block's bytes as masks. `lineSoFar`: the bytes of the line open
+// when the block starts, 0 when the block starts a line.
 Bytes Classify(const Window& w, const Carry& c, std::size_t lineSoFar) {
   Bytes x;
   ClassifyLineEnds(w, x);
@@ -266,17 +267,16 @@ Mask EncodedWordOpeners(const Window& w) {
 // An ESC that starts no escape a kernel takes.
 Mask UntakenEscapes(const Bytes& x) { return x.esc & ~(x.toTwo | x.toOne); }
 
-// An escape to the two-byte set in that set: the prefix XOR flipped it out.
+// An escape to the two-byte set while that set is in force: the prefix
+// XOR, which flips the set at each escape, took it out of that set.
 Mask SwitchesToTwoInTwo(const Bytes& x) { return x.toTwo & ~x.inTwo; }
 
-// An escape to the one-byte set in that set.
+// An escape to the one-byte set while that set is in force.
 Mask SwitchesToOneInOne(const Bytes& x) { return x.toOne & x.inTwo; }
 
 // The byte after a pair's first byte, where that is not two-byte text: a
 // run of odd length. (A first byte at byte 63 is the next block's carry.)
-Mask FirstsWithoutSecond(const Bytes& x) {
-  return (x.firsts << 1) & ~x.text2;
-}
+Mask FirstsWithoutSecond(const Bytes& x) { return (x.firsts << 1) & ~x.text2; }
 
 // Byte 0, where a pair cut by the block before ends in no two-byte text.
 Mask CarriedFirstWithoutSecond(const Bytes& x, const Carry& c) {
@@ -303,16 +303,18 @@ bool FirstLineTooLong(const Bytes& x, std::size_t lineSoFar) {
   return lineSoFar + inBlock >= kFastLinesMaxLine;
 }
 
+// Whether the block goes line by line: any of the rules above.
 bool Refuses(const Window& w, const Bytes& x, const Carry& c,
              std::size_t lineSoFar) {
   const Mask refused = EncodedWordOpeners(w) | UntakenEscapes(x) |
                        SwitchesToTwoInTwo(x) | SwitchesToOneInOne(x) |
-                       FirstsWithoutSecond(x) | CarriedFirstWithoutSecond(x, c) |
+                       FirstsWithoutSecond(x) |
+                       CarriedFirstWithoutSecond(x, c) |
                        TwoByteTextOutsideJis(w, x) | SubjectHeaders(w, x);
   return refused != 0 || FirstLineTooLong(x, lineSoFar);
 }
 
-// --- Step 3: convert -----------------------------------------------------------
+// --- Step 3: convert ---------------------------------------------------------
 
 // The block with each pair's first byte a lead and its second a trail
 // (after the odd or even byte before it; byte 0's from the carry), and
@@ -320,7 +322,8 @@ bool Refuses(const Window& w, const Bytes& x, const Carry& c,
 __m512i Convert(const Window& w, const Bytes& x, const Carry& c) {
   const Mask seconds = x.text2 & ~x.firsts;
   __m512i v = _mm512_mask_mov_epi8(w.b, x.firsts, JisLeadsAvx512(w.b));
-  v = _mm512_mask_mov_epi8(v, seconds, JisTrailsAvx512(w.b, x.odd << 1 | c.odd));
+  v = _mm512_mask_mov_epi8(v, seconds,
+                           JisTrailsAvx512(w.b, x.odd << 1 | c.odd));
   return _mm512_mask_mov_epi8(v, x.ends & ~x.lf, _mm512_set1_epi8('\n'));
 }
 
@@ -339,8 +342,8 @@ unsigned char* StoreWithCr(__m512i v, Mask kept, Mask lf, unsigned char* q) {
   const Mask used = Deposit(Extract(lf, kept), kEvenBytes) |
                     Deposit(Pass::Below(count), kOddSlots);
   const Mask bytes = Extract(kOddSlots, used);
-  Avx512::Store(q, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), bytes,
-                                           squeezed));
+  Avx512::Store(
+      q, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), bytes, squeezed));
   return q + count + __builtin_popcountll(lf);
 }
 
@@ -363,7 +366,8 @@ void Commit(const Bytes& x, std::size_t at, std::size_t blockOut,
   if (x.ends == 0) {
     return;
   }
-  const std::size_t last = kBlock - 1 - static_cast<std::size_t>(__builtin_clzll(x.ends));
+  const std::size_t last =
+      kBlock - 1 - static_cast<std::size_t>(__builtin_clzll(x.ends));
   const Mask through = Pass::Below(last + 1);
   done.consumed = at + last + 1;
   done.written = blockOut + static_cast<std::size_t>(

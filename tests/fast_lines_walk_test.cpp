@@ -8,13 +8,13 @@
 // compared with the plain one, and that with the line loop's model, so
 // the cases hold each kernel to the same bytes; they are written for the
 // AVX-512 walk, where each fails by its name under a fault of the walk.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "byte_diff.h"
 #include "code_page_scope.h"
@@ -119,7 +119,7 @@ std::size_t LengthOfLines(const std::string& input, std::size_t lines) {
 // set), more than a 64-byte block of them.
 const std::string kTail = test::Repeat("nextline\n", 8);
 
-// --- Laying out a block ---------------------------------------------------------
+// --- Laying out a block ------------------------------------------------------
 
 constexpr std::size_t kBlock = 64;
 
@@ -144,12 +144,14 @@ struct LineEndKind {
   std::string bytes;
 };
 const std::vector<LineEndKind>& LineEndKinds() {
-  static const std::vector<LineEndKind> kinds = {
-      {"Lf", "\n"}, {"CrLf", "\r\n"}, {"Cr", "\r"}, {"Nul", std::string(1, '\0')}};
+  static const std::vector<LineEndKind> kinds = {{"Lf", "\n"},
+                                                 {"CrLf", "\r\n"},
+                                                 {"Cr", "\r"},
+                                                 {"Nul", std::string(1, '\0')}};
   return kinds;
 }
 
-// --- The cases -------------------------------------------------------------------
+// --- The cases ---------------------------------------------------------------
 
 // The lines of the case taken before the kernels stop; kAllLines: all of
 // them, and the tail too.
@@ -174,16 +176,16 @@ std::vector<WalkCase> CarryCases() {
       // The escape carry: an ESC at byte 62 leaves its last byte to the
       // next block, one at byte 63 its last two. Back to the one-byte set,
       // where a byte of the escape taken for text would be written.
-      {"EscapeToOneAtByte62", FillTo("a" + kToTwo, kBlock - 2) + kToOne + "bc\n",
-       kAllLines},
-      {"EscapeToOneAtByte63", FillTo("ab" + kToTwo, kBlock - 1) + kToOne + "cd\n",
-       kAllLines},
+      {"EscapeToOneAtByte62",
+       FillTo("a" + kToTwo, kBlock - 2) + kToOne + "bc\n", kAllLines},
+      {"EscapeToOneAtByte63",
+       FillTo("ab" + kToTwo, kBlock - 1) + kToOne + "cd\n", kAllLines},
       {"EscapeToRomanAtByte63",
        FillTo("ab" + kToTwo, kBlock - 1) + kToRoman + "cd\n", kAllLines},
-      {"EscapeToTwoAtByte62", FillTo("", kBlock - 2, 'a') + kToTwo + "$\"" + kToOne + "\n",
-       kAllLines},
-      {"EscapeToTwoAtByte63", FillTo("", kBlock - 1, 'a') + kToTwo + "$\"" + kToOne + "\n",
-       kAllLines},
+      {"EscapeToTwoAtByte62",
+       FillTo("", kBlock - 2, 'a') + kToTwo + "$\"" + kToOne + "\n", kAllLines},
+      {"EscapeToTwoAtByte63",
+       FillTo("", kBlock - 1, 'a') + kToTwo + "$\"" + kToOne + "\n", kAllLines},
       // The walk started again after a block it refused ("Sub" and the
       // long line go line by line): its blocks now start at the long
       // line's end, and the escape is at byte 62 of the first of them.
@@ -192,14 +194,16 @@ std::vector<WalkCase> CarryCases() {
            FillTo("a" + kToTwo, kBlock - 2) + kToOne + "bc\n",
        kAllLines},
       // The pair carry: a pair across the block's end, its first byte even
-      // ($ 24) or odd (% 25, the odd carry: its trail is the first byte's
-      // second byte plus 1F and one, not plus 7E).
+      // ($ 24) or odd (% 25; the odd carry: after an odd first byte the
+      // trail is the second byte plus 1F, one more above 5F, after an even
+      // one plus 7E).
       {"PairWithEvenFirstAcrossBlockEnd",
        UpToACutPair() + "$\"%`" + kToOne + "\n", kAllLines},
-      {"PairWithOddFirstAcrossBlockEnd", UpToACutPair() + "%`$\"" + kToOne + "\n",
-       kAllLines},
+      {"PairWithOddFirstAcrossBlockEnd",
+       UpToACutPair() + "%`$\"" + kToOne + "\n", kAllLines},
       {"PairsAcrossTwoBlockEnds",
-       FillTo(UpToACutPair(), 2 * kBlock - 1) + "%`" + kToOne + "\n", kAllLines},
+       FillTo(UpToACutPair(), 2 * kBlock - 1) + "%`" + kToOne + "\n",
+       kAllLines},
       // Odd runs across the block's end: one whose pair across it is
       // whole, but one byte is left after it, and one whose last byte, 63,
       // has no second byte in the next block, where a line end or an
@@ -207,11 +211,12 @@ std::vector<WalkCase> CarryCases() {
       {"OddRunAcrossBlockEnd", UpToACutPair() + "$\"%" + kToOne + "\n", 0},
       {"OddRunAcrossBlockEndAtLineEnd", UpToACutPair() + "$\"%`!\n", 0},
       {"OddRunEndsAtLineEndAfterBlockEnd", UpToACutPair() + "%\n", 0},
-      {"OddRunEndsAtEscapeAfterBlockEnd", UpToACutPair() + "%" + kToOne + "\n", 0},
+      {"OddRunEndsAtEscapeAfterBlockEnd", UpToACutPair() + "%" + kToOne + "\n",
+       0},
       // The set carry: a line in the two-byte set runs into the next block,
       // whose lines, and the tail's, stay in that set.
-      {"SetCarriedIntoNextBlock",
-       FillTo("a" + kToTwo, kBlock) + "$\"\n%`\n", kAllLines},
+      {"SetCarriedIntoNextBlock", FillTo("a" + kToTwo, kBlock) + "$\"\n%`\n",
+       kAllLines},
       {"SetCarriedInAndAcrossBlocks",
        std::string(100, '0') + "\n" + kToOne + "x\n", kAllLines, kTwoByteSet},
       // The set the walk carries out: the last line that ends in block 0
@@ -221,15 +226,16 @@ std::vector<WalkCase> CarryCases() {
       // loop takes): the line-by-line loop takes the line from its start
       // in the set of the last line taken, not in the set at block 0's end.
       {"SetChangeInLastLineOfBlock",
-       FillTo("ab\ncd" + kToTwo, kBlock) + "$\"" + kToOne + "\nSubj\n", kAllLines},
+       FillTo("ab\ncd" + kToTwo, kBlock) + "$\"" + kToOne + "\nSubj\n",
+       kAllLines},
+      {"SetChangeInLastLineOfBlockToOne",
+       FillTo("$\"\n%`" + kToOne, kBlock, 'x') + "y" + kToTwo + "&|\nSubj\n",
+       kAllLines, kTwoByteSet},
       // The walk needs the byte after a block: a CR at the block's last
       // byte is a line end only if that byte is not an LF. Here the CR is
       // the last byte of the input, whose line end the next byte decides.
       {"CrAtByte63EndsTheInput", FillTo("ab\n", kBlock - 1, 'a') + "\r", 1,
        kOneByteSet, false},
-      {"SetChangeInLastLineOfBlockToOne",
-       FillTo("$\"\n%`" + kToOne, kBlock, 'x') + "y" + kToTwo + "&|\nSubj\n",
-       kAllLines, kTwoByteSet},
   };
 }
 
@@ -278,18 +284,22 @@ std::vector<WalkCase> LineStartCases() {
   for (const LineEndKind& end : LineEndKinds()) {
     const std::string e = end.bytes;
     const std::string kind = end.name;
-    cases.push_back({"SubjectAfter" + kind, "ab" + e + "Subject: cd" + e + " ef" + e, 1});
-    cases.push_back({"SubjectAfter" + kind + "AtBlockEnd",
-                     FillTo("", kBlock - e.size(), 'a') + e + "Subject: cd" + e + " ef" + e,
-                     1});
+    cases.push_back(
+        {"SubjectAfter" + kind, "ab" + e + "Subject: cd" + e + " ef" + e, 1});
+    cases.push_back(
+        {"SubjectAfter" + kind + "AtBlockEnd",
+         FillTo("", kBlock - e.size(), 'a') + e + "Subject: cd" + e + " ef" + e,
+         1});
     cases.push_back({"SubjectAfterLinesOf" + kind,
                      "ab" + e + "cd" + e + "Subject: ef" + e + " gh" + e, 2});
-    cases.push_back({"LongestLineAfter" + kind, "ab" + e + longest + "\n", kAllLines});
+    cases.push_back(
+        {"LongestLineAfter" + kind, "ab" + e + longest + "\n", kAllLines});
     cases.push_back({"LineTooLongAfter" + kind, "ab" + e + longest + "a\n", 1});
   }
   // A CR LF whose CR is byte 63 and LF byte 0 of the next block.
   cases.push_back({"SubjectAfterCrLfAcrossBlockEnd",
-                   FillTo("", kBlock - 1, 'a') + "\r\nSubject: cd\r\n ef\r\n", 1});
+                   FillTo("", kBlock - 1, 'a') + "\r\nSubject: cd\r\n ef\r\n",
+                   1});
   // A line across a block's end, then a lone CR in the next block (the
   // fault once found only by random text).
   cases.push_back({"SubjectAfterCrInSecondBlock",
@@ -319,7 +329,8 @@ TEST_P(FastLinesWalkTest, EveryKernelAgreesWithTheLineLoop) {
   EXPECT_EQ(plain.consumed, expected) << c.name << "\n  " << Describe(plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FastLinesWalkTest, ::testing::ValuesIn(WalkCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, FastLinesWalkTest,
+                         ::testing::ValuesIn(WalkCases()),
                          [](const ::testing::TestParamInfo<WalkCase>& info) {
                            return info.param.name;
                          });
