@@ -57,8 +57,9 @@ static_assert(kSwitchingEscapeLength == 1 + kBytesReadPastBlock,
               "byte 62 or 63 into the next block");
 constexpr std::size_t kSubjectTestLength = 1 + kBytesReadPastBlock;
 static_assert(kSubjectHeaderLength >= kSubjectTestLength,
-              "the walk refuses a line that starts with the header's first "
-              "three bytes, so every line that starts with it");
+              "the walk refuses each line that starts with the header's "
+              "first kSubjectTestLength bytes, and so every line that "
+              "starts with the header");
 
 // A block is walked only with this many bytes of the input after it: the
 // byte after a CR at its end decides whether that CR is a line end. The
