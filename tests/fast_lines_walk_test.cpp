@@ -1,0 +1,353 @@
+// Named cases for the AVX-512 kernel's walk of 64-byte blocks across lines:
+// each carry from one block to the next, each rule by which the walk
+// refuses a block, and line starts after each kind of line end. Each case
+// lays its bytes out from the first byte of the walk's first block (the
+// start of the input) and is followed by more than a block of lines, so
+// that the walk converts it rather than the line-by-line loop that takes
+// the lines ending in the last 64 bytes. Every kernel this CPU runs is
+// compared with the plain one, and that with the line loop's model, so
+// the cases hold each kernel to the same bytes; they are written for the
+// AVX-512 walk, where each fails by its name under a fault of the walk.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "byte_diff.h"
+#include "code_page_scope.h"
+#include "convert/fast_lines.h"
+#include "convert/line_decoder.h"
+#include "reference/kernel_scope.h"
+#include "reference/line_loop_model.h"
+#include "reference/reader_model.h"
+#include "test_files.h"
+
+namespace kovrel {
+namespace {
+
+// --- Running the kernels (as in fast_lines_test.cpp) -------------------------
+
+// A capacity that stands for room enough for every line of the input.
+constexpr std::size_t kAmple = ~std::size_t{0};
+
+std::string Quote(const std::string& bytes) {
+  return "\"" + test::Show(bytes) + "\"";
+}
+
+struct Outcome {
+  std::size_t consumed = 0;
+  std::size_t written = 0;
+  std::string output;
+  std::int32_t kanjiMode = 0;
+};
+
+std::string Describe(const Outcome& o) {
+  return "consumed " + std::to_string(o.consumed) + ", written " +
+         std::to_string(o.written) + ", mode " + std::to_string(o.kanjiMode) +
+         ", output " + Quote(o.output);
+}
+
+// The bytes past `size` are readable but must not matter: they are filled
+// with `slack`, and every run is made with two fills.
+Outcome RunKernel(FastLinesKernel kernel, const std::string& input,
+                  std::size_t capacity, std::int32_t kanjiMode, char slack) {
+  if (capacity == kAmple) {
+    capacity = 2 * input.size() + 2 * kFastLinesMaxLine;
+  }
+  std::vector<unsigned char> in(input.size() + kFastLinesReadSlack,
+                                static_cast<unsigned char>(slack));
+  std::memcpy(in.data(), input.data(), input.size());
+  std::vector<unsigned char> out(capacity, 0xEE);
+  Outcome o;
+  o.kanjiMode = kanjiMode;
+  const FastLinesResult r =
+      kernel(in.data(), input.size(), out.data(), capacity, o.kanjiMode);
+  o.consumed = r.consumed;
+  o.written = r.written;
+  if (r.written <= capacity) {
+    o.output.assign(reinterpret_cast<const char*>(out.data()), r.written);
+  }
+  return o;
+}
+
+bool Same(const Outcome& a, const Outcome& b) {
+  return a.consumed == b.consumed && a.written == b.written &&
+         a.output == b.output && a.kanjiMode == b.kanjiMode;
+}
+
+// Plain against the line loop's model of input[0, consumed), then every
+// kernel, pinned in turn, against plain; returns plain's outcome.
+Outcome ExpectAllAgree(const std::string& name, const std::string& input,
+                       std::int32_t kanjiMode) {
+  const Outcome plain =
+      RunKernel(&ConvertPlainLines, input, kAmple, kanjiMode, '\n');
+  const reference::LineLoopResult loop = reference::ReferenceLineLoop(
+      input, plain.consumed, kanjiMode, reference::TextEnd::kMoreFollows);
+  EXPECT_EQ(loop.fault, "") << name << ": input " << Quote(input);
+  EXPECT_EQ(Quote(plain.output), Quote(loop.output)) << name;
+  EXPECT_EQ(plain.kanjiMode, loop.kanjiMode) << name;
+  for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+    const reference::KernelScope pinned(info.name);
+    EXPECT_TRUE(pinned.pinned()) << info.name;
+    for (const char slack : {'\n', '\x1b'}) {
+      const Outcome got =
+          RunKernel(ActiveFastLinesKernel(), input, kAmple, kanjiMode, slack);
+      EXPECT_TRUE(Same(got, plain))
+          << name << ": kernel " << info.name << ", input " << Quote(input)
+          << " mode " << kanjiMode << "\n  " << info.name << ": "
+          << Describe(got) << "\n  plain: " << Describe(plain);
+    }
+  }
+  return plain;
+}
+
+// The bytes of the first `lines` lines, each with its line end, as the
+// reader reads them.
+std::size_t LengthOfLines(const std::string& input, std::size_t lines) {
+  reference::ReaderModel reader{input};
+  std::string line;
+  for (std::size_t i = 0; i < lines; ++i) {
+    reader.ReadLine(line, 4096);
+  }
+  return reader.position();
+}
+
+// Lines that every kernel takes in either set (whole pairs in the two-byte
+// set), more than a 64-byte block of them.
+const std::string kTail = test::Repeat("nextline\n", 8);
+
+// --- Laying out a block ------------------------------------------------------
+
+constexpr std::size_t kBlock = 64;
+
+const std::string kToTwo = "\x1b$B";
+const std::string kToTwoOld = "\x1b$@";
+const std::string kToOne = "\x1b(B";
+const std::string kToRoman = "\x1b(J";
+
+// `text`, then `fill` up to `offset`, so that what is added next starts at
+// byte `offset`. In the two-byte set the fill ('0' by default) is pairs
+// where the count is even, which each case below sees to.
+std::string FillTo(std::string text, std::size_t offset, char fill = '0') {
+  if (text.size() < offset) {
+    text.append(offset - text.size(), fill);
+  }
+  return text;
+}
+
+// The line ends as ReadLine ends lines.
+struct LineEndKind {
+  const char* name;
+  std::string bytes;
+};
+const std::vector<LineEndKind>& LineEndKinds() {
+  static const std::vector<LineEndKind> kinds = {{"Lf", "\n"},
+                                                 {"CrLf", "\r\n"},
+                                                 {"Cr", "\r"},
+                                                 {"Nul", std::string(1, '\0')}};
+  return kinds;
+}
+
+// --- The cases ---------------------------------------------------------------
+
+// The lines of the case taken before the kernels stop; kAllLines: all of
+// them, and the tail too.
+constexpr std::size_t kAllLines = ~std::size_t{0};
+
+struct WalkCase {
+  std::string name;
+  std::string input;  // from the start of a block; kTail follows
+  std::size_t taken;
+  std::int32_t mode = kOneByteSet;
+  bool tail = true;  // false: the input ends where the case does
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+// A pair is cut by the block's end where its first byte is byte 63: after
+// "ab" and an escape (bytes 2..4), the 29 pairs of 5..62 leave byte 63.
+std::string UpToACutPair() { return FillTo("ab" + kToTwo, kBlock - 1); }
+
+std::vector<WalkCase> CarryCases() {
+  return {
+      // The escape carry: an ESC at byte 62 leaves its last byte to the
+      // next block, one at byte 63 its last two. Back to the one-byte set,
+      // where a byte of the escape taken for text would be written.
+      {"EscapeToOneAtByte62",
+       FillTo("a" + kToTwo, kBlock - 2) + kToOne + "bc\n", kAllLines},
+      {"EscapeToOneAtByte63",
+       FillTo("ab" + kToTwo, kBlock - 1) + kToOne + "cd\n", kAllLines},
+      {"EscapeToRomanAtByte63",
+       FillTo("ab" + kToTwo, kBlock - 1) + kToRoman + "cd\n", kAllLines},
+      {"EscapeToTwoAtByte62",
+       FillTo("", kBlock - 2, 'a') + kToTwo + "$\"" + kToOne + "\n", kAllLines},
+      {"EscapeToTwoAtByte63",
+       FillTo("", kBlock - 1, 'a') + kToTwo + "$\"" + kToOne + "\n", kAllLines},
+      // The walk started again after a block it refused ("Sub" and the
+      // long line go line by line): its blocks now start at the long
+      // line's end, and the escape is at byte 62 of the first of them.
+      {"EscapeToOneAtByte62AfterTheWalkResumes",
+       "Sub\n" + std::string(100, 'a') + "\n" +
+           FillTo("a" + kToTwo, kBlock - 2) + kToOne + "bc\n",
+       kAllLines},
+      // The pair carry: a pair across the block's end, its first byte even
+      // ($ 24) or odd (% 25; the odd carry: after an odd first byte the
+      // trail is the second byte plus 1F, one more above 5F, after an even
+      // one plus 7E).
+      {"PairWithEvenFirstAcrossBlockEnd",
+       UpToACutPair() + "$\"%`" + kToOne + "\n", kAllLines},
+      {"PairWithOddFirstAcrossBlockEnd",
+       UpToACutPair() + "%`$\"" + kToOne + "\n", kAllLines},
+      {"PairsAcrossTwoBlockEnds",
+       FillTo(UpToACutPair(), 2 * kBlock - 1) + "%`" + kToOne + "\n",
+       kAllLines},
+      // Odd runs across the block's end: one whose pair across it is
+      // whole, but one byte is left after it, and one whose last byte, 63,
+      // has no second byte in the next block, where a line end or an
+      // escape follows.
+      {"OddRunAcrossBlockEnd", UpToACutPair() + "$\"%" + kToOne + "\n", 0},
+      {"OddRunAcrossBlockEndAtLineEnd", UpToACutPair() + "$\"%`!\n", 0},
+      {"OddRunEndsAtLineEndAfterBlockEnd", UpToACutPair() + "%\n", 0},
+      {"OddRunEndsAtEscapeAfterBlockEnd", UpToACutPair() + "%" + kToOne + "\n",
+       0},
+      // The set carry: a line in the two-byte set runs into the next block,
+      // whose lines, and the tail's, stay in that set.
+      {"SetCarriedIntoNextBlock", FillTo("a" + kToTwo, kBlock) + "$\"\n%`\n",
+       kAllLines},
+      {"SetCarriedInAndAcrossBlocks",
+       std::string(100, '0') + "\n" + kToOne + "x\n", kAllLines, kTwoByteSet},
+      // The set the walk carries out: the last line that ends in block 0
+      // ("ab", or a pair) ends in one set; the next one switches to the
+      // other in block 0 and back in block 1, which the walk refuses (a
+      // line that starts like the Subject header, "Subj", which the line
+      // loop takes): the line-by-line loop takes the line from its start
+      // in the set of the last line taken, not in the set at block 0's end.
+      {"SetChangeInLastLineOfBlock",
+       FillTo("ab\ncd" + kToTwo, kBlock) + "$\"" + kToOne + "\nSubj\n",
+       kAllLines},
+      {"SetChangeInLastLineOfBlockToOne",
+       FillTo("$\"\n%`" + kToOne, kBlock, 'x') + "y" + kToTwo + "&|\nSubj\n",
+       kAllLines, kTwoByteSet},
+      // The walk needs the byte after a block: a CR at the block's last
+      // byte is a line end only if that byte is not an LF. Here the CR is
+      // the last byte of the input, whose line end the next byte decides.
+      {"CrAtByte63EndsTheInput", FillTo("ab\n", kBlock - 1, 'a') + "\r", 1,
+       kOneByteSet, false},
+  };
+}
+
+// Each rule by which the walk refuses a block, with a line that is taken
+// but that the walk would get wrong, or one that is declined.
+std::vector<WalkCase> RefusalCases() {
+  const std::string longest(kFastLinesMaxLine - 1, 'a');
+  // Pairs between two escapes: one byte short of the longest line.
+  const std::string longestTwoByte =
+      kToTwo + std::string(kFastLinesMaxLine - 8, '0') + kToOne;
+  return {
+      {"EncodedWordOpener", "ab\na=?b\n", 1},
+      {"UntakenEscape", "ab\na\x1b(Ib\n", 1},
+      {"UntakenTwoByteEscape", kToTwo + "$\"\x1b$A$\"\n", 0},
+      // Two escapes to the set in force: the line loop switches to the set
+      // it is in, and the pairs after the second stay pairs.
+      {"SwitchToTwoInTwo", kToTwo + "$\"" + kToTwoOld + "%`\n", kAllLines},
+      {"SwitchToOneInOne", "a" + kToOne + "bc\n", kAllLines},
+      {"SwitchToRomanInOne", "a" + kToRoman + "bc\n", kAllLines},
+      {"OddRunBeforeEscape", kToTwo + "$\"%" + kToOne + "\n", 0},
+      {"OddRunAtLineEnd", kToTwo + "$\"%\n", 0},
+      {"OddRunAtCrLf", kToTwo + "$\"%\r\n", 0},
+      {"PairWithSpace", kToTwo + "! " + kToOne + "\n", 0},
+      {"PairWithDelete", kToTwo + "!\x7f" + kToOne + "\n", 0},
+      {"PairWith80", kToTwo + "\x80!" + kToOne + "\n", 0},
+      {"SubjectAtStart", "Subject: x\n y\n", 0},
+      {"SubjectAfterLines", "a\nb\nSubject: x\n y\n", 2},
+      {"SubjectInTwoByteSet", "$\"\nSubject: x\n", 1, kTwoByteSet},
+      // Lengths: the longest line a kernel takes, and one byte more, also
+      // for a line that the walk meets as it runs through many blocks.
+      {"LongestLine", longest + "\n", kAllLines},
+      {"LineTooLong", longest + "a\n", 0},
+      {"LongestLineTwoByte", longestTwoByte + "x\n", kAllLines},
+      {"LineTooLongTwoByte", longestTwoByte + "xy\n", 0},
+      {"LineTooLongAfterLines", "ab\n" + longest + "a\n", 1},
+  };
+}
+
+// Line starts after each kind of line end, for each rule that looks at
+// them: the Subject header (within a block, and with the line end at the
+// block's last byte, so that the header opens the next one) and the length
+// of a line (measured from the end of the line before).
+std::vector<WalkCase> LineStartCases() {
+  const std::string longest(kFastLinesMaxLine - 1, 'a');
+  std::vector<WalkCase> cases;
+  for (const LineEndKind& end : LineEndKinds()) {
+    const std::string e = end.bytes;
+    const std::string kind = end.name;
+    cases.push_back(
+        {"SubjectAfter" + kind, "ab" + e + "Subject: cd" + e + " ef" + e, 1});
+    cases.push_back(
+        {"SubjectAfter" + kind + "AtBlockEnd",
+         FillTo("", kBlock - e.size(), 'a') + e + "Subject: cd" + e + " ef" + e,
+         1});
+    cases.push_back({"SubjectAfterLinesOf" + kind,
+                     "ab" + e + "cd" + e + "Subject: ef" + e + " gh" + e, 2});
+    cases.push_back(
+        {"LongestLineAfter" + kind, "ab" + e + longest + "\n", kAllLines});
+    cases.push_back({"LineTooLongAfter" + kind, "ab" + e + longest + "a\n", 1});
+  }
+  // A CR LF whose CR is byte 63 and LF byte 0 of the next block.
+  cases.push_back({"SubjectAfterCrLfAcrossBlockEnd",
+                   FillTo("", kBlock - 1, 'a') + "\r\nSubject: cd\r\n ef\r\n",
+                   1});
+  // A line across a block's end, then a lone CR in the next block (the
+  // fault once found only by random text).
+  cases.push_back({"SubjectAfterCrInSecondBlock",
+                   std::string(70, 'a') + "\rSubject: ab\r cd\rmore\r", 1});
+  return cases;
+}
+
+std::vector<WalkCase> WalkCases() {
+  std::vector<WalkCase> cases = CarryCases();
+  for (std::vector<WalkCase> more : {RefusalCases(), LineStartCases()}) {
+    cases.insert(cases.end(), more.begin(), more.end());
+  }
+  return cases;
+}
+
+class FastLinesWalkTest : public ::testing::TestWithParam<WalkCase> {
+ private:
+  test::CodePageScope codePage_{932};
+};
+
+TEST_P(FastLinesWalkTest, EveryKernelAgreesWithTheLineLoop) {
+  const WalkCase& c = GetParam();
+  const std::string input = c.tail ? c.input + kTail : c.input;
+  const Outcome plain = ExpectAllAgree(c.name, input, c.mode);
+  const std::size_t expected =
+      c.taken == kAllLines ? input.size() : LengthOfLines(input, c.taken);
+  EXPECT_EQ(plain.consumed, expected) << c.name << "\n  " << Describe(plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FastLinesWalkTest,
+                         ::testing::ValuesIn(WalkCases()),
+                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+                           return info.param.name;
+                         });
+
+// What the whole line loop makes of a Subject header after a lone CR in
+// the second block: the header joined with its folded line.
+TEST(FastLinesWalkModel, JoinsSubjectAfterCrInSecondBlock) {
+  const test::CodePageScope codePage{932};
+  const std::string input =
+      std::string(70, 'a') + "\rSubject: ab\r cd\rmore\r" + kTail;
+  const reference::LineLoopResult loop = reference::ReferenceLineLoop(
+      input, input.size(), kOneByteSet, reference::TextEnd::kEndOfFile);
+  EXPECT_EQ(loop.fault, "");
+  EXPECT_EQ(Quote(loop.output),
+            Quote(std::string(70, 'a') + "\r\nSubject: abcd\r\nmore\r\n" +
+                  test::Repeat("nextline\r\n", 8)));
+}
+
+}  // namespace
+}  // namespace kovrel
