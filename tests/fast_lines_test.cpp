@@ -15,6 +15,7 @@
 #include "code_page_scope.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
+#include "kernel_agreement.h"
 #include "kernel_test.h"
 #include "reference/kernel_list.h"
 #include "reference/kernel_run.h"
@@ -28,59 +29,14 @@
 namespace kovrel {
 namespace {
 
-// A capacity that stands for room enough for every line of the input.
-constexpr std::size_t kAmple = ~std::size_t{0};
-
-// The bytes as hex, in quotes.
-std::string Quote(const std::string& bytes) {
-  // Appended, not a sum: GCC 12 warns of a bogus overlap in "\"" + string.
-  std::string quoted = "\"";
-  quoted += test::Show(bytes);
-  quoted += '"';
-  return quoted;
-}
-
-using Outcome = reference::KernelOutcome;
-
-std::string Describe(const Outcome& o) {
-  return "consumed " + std::to_string(o.consumed) + ", written " +
-         std::to_string(o.written) + ", mode " + std::to_string(o.kanjiMode) +
-         ", output " + Quote(o.output);
-}
-
-// The bytes past `size` are readable but must not matter: they are filled
-// with `slack`, and every run is made with two fills that would change the
-// result if they were taken for part of the input.
-Outcome RunKernel(FastLinesKernel kernel, const std::string& input,
-                  std::size_t capacity, std::int32_t kanjiMode, char slack) {
-  if (capacity == kAmple) {
-    // Each line's output is at most its length and a CR; a kernel may ask
-    // for room for the longest line before it walks many lines at once.
-    capacity = 2 * input.size() + 2 * kFastLinesMaxLine;
-  }
-  return reference::RunOnExactBlocks(kernel, input, capacity, kanjiMode, slack);
-}
-
-// What the line loop writes for the lines in input[0, consumed), which
-// must be lines a kernel may take.
-Outcome LineLoopReference(const std::string& input, std::size_t consumed,
-                          std::int32_t kanjiMode) {
-  const reference::LineLoopResult loop =
-      reference::ReferenceLineLoop(input, consumed, kanjiMode,
-                                   reference::TextEnd::kMoreFollows);
-  EXPECT_EQ(loop.fault, "") << "input " << Quote(input);
-  Outcome o;
-  o.consumed = consumed;
-  o.written = loop.output.size();
-  o.output = loop.output;
-  o.kanjiMode = loop.kanjiMode;
-  return o;
-}
-
-bool Same(const Outcome& a, const Outcome& b) {
-  return a.consumed == b.consumed && a.written == b.written &&
-         a.output == b.output && a.kanjiMode == b.kanjiMode;
-}
+using test::Describe;
+using test::kAmple;
+using test::kTail;
+using test::LengthOfLines;
+using test::Quote;
+using test::RunKernel;
+using test::Same;
+using Outcome = test::KernelOutcome;
 
 class FastLinesTest : public ::testing::Test {
  protected:
@@ -89,28 +45,7 @@ class FastLinesTest : public ::testing::Test {
   static Outcome ExpectAllAgree(const std::string& name,
                                 const std::string& input,
                                 std::size_t capacity, std::int32_t kanjiMode) {
-    const Outcome plain =
-        RunKernel(&ConvertPlainLines, input, capacity, kanjiMode, '\n');
-    const Outcome reference =
-        LineLoopReference(input, plain.consumed, kanjiMode);
-    EXPECT_TRUE(Same(plain, reference))
-        << name << ": input " << Quote(input) << " mode " << kanjiMode
-        << "\n  plain:     " << Describe(plain)
-        << "\n  line loop: " << Describe(reference);
-    for (const FastLinesKernelInfo& info : reference::KernelsToCompare()) {
-      const reference::KernelScope pinned(info.name);
-      EXPECT_TRUE(pinned.pinned()) << info.name;
-      for (const char slack : {'\n', '\x1b'}) {
-        const Outcome got = RunKernel(ActiveFastLinesKernel(), input, capacity,
-                                      kanjiMode, slack);
-        EXPECT_TRUE(Same(got, plain))
-            << name << ": kernel " << info.name << ", input " << Quote(input)
-            << " mode " << kanjiMode << " capacity " << capacity
-            << "\n  " << info.name << ": " << Describe(got)
-            << "\n  plain: " << Describe(plain);
-      }
-    }
-    return plain;
+    return test::ExpectEveryKernelAgrees(name, input, capacity, kanjiMode);
   }
 
  private:
@@ -127,24 +62,9 @@ struct TakeCase {
   std::size_t capacity = kAmple;
 };
 
-// The bytes of the first `lines` lines, each with its line end, as the
-// reader reads them.
-std::size_t LengthOfLines(const std::string& input, std::size_t lines) {
-  reference::ReaderModel reader{input};
-  std::string line;
-  for (std::size_t i = 0; i < lines; ++i) {
-    reader.ReadLine(line, 4096);
-  }
-  return reader.position();
-}
-
 const std::string kEsc = "\x1b";
 const std::string kToTwo = "\x1b$B";
 const std::string kToOne = "\x1b(B";
-
-// Lines that every kernel takes in either set, more than a 64-byte block
-// of them.
-const std::string kTail = test::Repeat("nextline\n", 8);
 
 std::vector<TakeCase> TakeCases() {
   const std::string longest(kFastLinesMaxLine - 1, 'a');

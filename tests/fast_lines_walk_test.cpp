@@ -20,104 +20,21 @@
 #include "code_page_scope.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
-#include "reference/kernel_scope.h"
+#include "kernel_agreement.h"
+#include "kernel_test.h"
+#include "reference/kernel_run.h"
 #include "reference/line_loop_model.h"
-#include "reference/reader_model.h"
 #include "test_files.h"
 
 namespace kovrel {
 namespace {
 
-// --- Running the kernels (as in fast_lines_test.cpp) -------------------------
-
-// A capacity that stands for room enough for every line of the input.
-constexpr std::size_t kAmple = ~std::size_t{0};
-
-std::string Quote(const std::string& bytes) {
-  return "\"" + test::Show(bytes) + "\"";
-}
-
-struct Outcome {
-  std::size_t consumed = 0;
-  std::size_t written = 0;
-  std::string output;
-  std::int32_t kanjiMode = 0;
-};
-
-std::string Describe(const Outcome& o) {
-  return "consumed " + std::to_string(o.consumed) + ", written " +
-         std::to_string(o.written) + ", mode " + std::to_string(o.kanjiMode) +
-         ", output " + Quote(o.output);
-}
-
-// The bytes past `size` are readable but must not matter: they are filled
-// with `slack`, and every run is made with two fills.
-Outcome RunKernel(FastLinesKernel kernel, const std::string& input,
-                  std::size_t capacity, std::int32_t kanjiMode, char slack) {
-  if (capacity == kAmple) {
-    capacity = 2 * input.size() + 2 * kFastLinesMaxLine;
-  }
-  std::vector<unsigned char> in(input.size() + kFastLinesReadSlack,
-                                static_cast<unsigned char>(slack));
-  std::memcpy(in.data(), input.data(), input.size());
-  std::vector<unsigned char> out(capacity, 0xEE);
-  Outcome o;
-  o.kanjiMode = kanjiMode;
-  const FastLinesResult r =
-      kernel(in.data(), input.size(), out.data(), capacity, o.kanjiMode);
-  o.consumed = r.consumed;
-  o.written = r.written;
-  if (r.written <= capacity) {
-    o.output.assign(reinterpret_cast<const char*>(out.data()), r.written);
-  }
-  return o;
-}
-
-bool Same(const Outcome& a, const Outcome& b) {
-  return a.consumed == b.consumed && a.written == b.written &&
-         a.output == b.output && a.kanjiMode == b.kanjiMode;
-}
-
-// Plain against the line loop's model of input[0, consumed), then every
-// kernel, pinned in turn, against plain; returns plain's outcome.
-Outcome ExpectAllAgree(const std::string& name, const std::string& input,
-                       std::int32_t kanjiMode) {
-  const Outcome plain =
-      RunKernel(&ConvertPlainLines, input, kAmple, kanjiMode, '\n');
-  const reference::LineLoopResult loop = reference::ReferenceLineLoop(
-      input, plain.consumed, kanjiMode, reference::TextEnd::kMoreFollows);
-  EXPECT_EQ(loop.fault, "") << name << ": input " << Quote(input);
-  EXPECT_EQ(Quote(plain.output), Quote(loop.output)) << name;
-  EXPECT_EQ(plain.kanjiMode, loop.kanjiMode) << name;
-  for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
-    const reference::KernelScope pinned(info.name);
-    EXPECT_TRUE(pinned.pinned()) << info.name;
-    for (const char slack : {'\n', '\x1b'}) {
-      const Outcome got =
-          RunKernel(ActiveFastLinesKernel(), input, kAmple, kanjiMode, slack);
-      EXPECT_TRUE(Same(got, plain))
-          << name << ": kernel " << info.name << ", input " << Quote(input)
-          << " mode " << kanjiMode << "\n  " << info.name << ": "
-          << Describe(got) << "\n  plain: " << Describe(plain);
-    }
-  }
-  return plain;
-}
-
-// The bytes of the first `lines` lines, each with its line end, as the
-// reader reads them.
-std::size_t LengthOfLines(const std::string& input, std::size_t lines) {
-  reference::ReaderModel reader{input};
-  std::string line;
-  for (std::size_t i = 0; i < lines; ++i) {
-    reader.ReadLine(line, 4096);
-  }
-  return reader.position();
-}
-
-// Lines that every kernel takes in either set (whole pairs in the two-byte
-// set), more than a 64-byte block of them.
-const std::string kTail = test::Repeat("nextline\n", 8);
+using test::Describe;
+using test::kAmple;
+using test::kTail;
+using test::LengthOfLines;
+using test::Quote;
+using Outcome = test::KernelOutcome;
 
 // --- Laying out a block ------------------------------------------------------
 
@@ -323,7 +240,8 @@ class FastLinesWalkTest : public ::testing::TestWithParam<WalkCase> {
 TEST_P(FastLinesWalkTest, EveryKernelAgreesWithTheLineLoop) {
   const WalkCase& c = GetParam();
   const std::string input = c.tail ? c.input + kTail : c.input;
-  const Outcome plain = ExpectAllAgree(c.name, input, c.mode);
+  const Outcome plain =
+      test::ExpectEveryKernelAgrees(c.name, input, kAmple, c.mode);
   const std::size_t expected =
       c.taken == kAllLines ? input.size() : LengthOfLines(input, c.taken);
   EXPECT_EQ(plain.consumed, expected) << c.name << "\n  " << Describe(plain);
@@ -334,6 +252,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, FastLinesWalkTest,
                          [](const ::testing::TestParamInfo<WalkCase>& info) {
                            return info.param.name;
                          });
+
+// Each kernel of the build on every case: where this CPU cannot run one,
+// the run lists it as skipped with why, and the cases above compare the
+// others only.
+class FastLinesWalkKernelTest : public test::KernelTest {};
+
+TEST_P(FastLinesWalkKernelTest, TakesEveryCaseAsPlainDoes) {
+  for (const WalkCase& c : WalkCases()) {
+    const std::string input = c.tail ? c.input + kTail : c.input;
+    const Outcome plain =
+        test::RunKernel(&ConvertPlainLines, input, kAmple, c.mode, '\n');
+    const Outcome got =
+        test::RunKernel(ActiveFastLinesKernel(), input, kAmple, c.mode, '\n');
+    EXPECT_TRUE(test::Same(got, plain))
+        << c.name << "\n  " << GetParam() << ": " << Describe(got)
+        << "\n  plain: " << Describe(plain);
+  }
+}
+
+KOVREL_KERNEL_TESTS(FastLinesWalkKernelTest);
 
 // What the whole line loop makes of a Subject header after a lone CR in
 // the second block: the header joined with its folded line.
