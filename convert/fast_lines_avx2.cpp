@@ -32,8 +32,9 @@ struct Avx2 {
   static std::uint64_t OutsideJis(Block b) {
     // Signed compares: bytes from 0x80 up are negative, so outside too.
     const Block inside =
-        _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8(0x20)),
-                         _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7F), b));
+        _mm256_and_si256(
+            _mm256_cmpgt_epi8(b, _mm256_set1_epi8(kJisFirstByte - 1)),
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(kJisLastByte + 1), b));
     return Bits(inside) ^ 0xFFFFFFFFu;
   }
   // lead = (first - 0x21) / 2 + 0x81, 0x40 more above 0x9F; trail = second
