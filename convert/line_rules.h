@@ -17,12 +17,12 @@ namespace kovrel {
 
 // The line loop reads each line into a buffer of this many bytes: a line of
 // kLineCapacity - 1 bytes or more is handled in pieces of that many.
-inline constexpr std::uint32_t kLineCapacity = 4096;
+constexpr std::uint32_t kLineCapacity = 4096;
 
-inline constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kEsc = 0x1B;
 
 // A switching escape is ESC and two bytes: `kind` and `final`.
-inline constexpr std::size_t kSwitchingEscapeLength = 3;
+constexpr std::size_t kSwitchingEscapeLength = 3;
 
 struct SwitchingEscape {
   unsigned char kind;
@@ -33,7 +33,7 @@ struct SwitchingEscape {
 // The kernels take the escapes of this table whose set is kOneByteSet or
 // kTwoByteSet and decline every other ESC; the line decoder gives each set
 // its meaning.
-inline constexpr SwitchingEscape kSwitchingEscapes[] = {
+constexpr SwitchingEscape kSwitchingEscapes[] = {
     {'$', 'B', kTwoByteSet},  // JIS X 0208-1983
     {'$', '@', kTwoByteSet},  // JIS X 0208-1978
     {'(', 'B', kOneByteSet},  // ASCII
@@ -43,15 +43,15 @@ inline constexpr SwitchingEscape kSwitchingEscapes[] = {
 // Each byte of a pair in the two-byte set is one of these: under code page
 // 932 the line decoder drops a pair with a byte outside them, and the
 // kernels decline its line.
-inline constexpr unsigned char kJisFirstByte = 0x21;
-inline constexpr unsigned char kJisLastByte = 0x7E;
+constexpr unsigned char kJisFirstByte = 0x21;
+constexpr unsigned char kJisLastByte = 0x7E;
 
 static constexpr bool InJisRange(unsigned b) {
   return b >= kJisFirstByte && b <= kJisLastByte;
 }
 
 // What SetOfEscape gives for an ESC that starts no switching escape.
-inline constexpr std::int32_t kNoSwitchingEscape = -1;
+constexpr std::int32_t kNoSwitchingEscape = -1;
 
 // The set that ESC, `kind`, `final` switches to, or kNoSwitchingEscape.
 static constexpr std::int32_t SetOfEscape(unsigned char kind,
@@ -66,8 +66,8 @@ static constexpr std::int32_t SetOfEscape(unsigned char kind,
 
 // A line that starts with these bytes begins a header whose continuation
 // lines the line loop joins to it.
-inline constexpr char kSubjectHeader[] = "Subject: ";
-inline constexpr std::size_t kSubjectHeaderLength = sizeof(kSubjectHeader) - 1;
+constexpr char kSubjectHeader[] = "Subject: ";
+constexpr std::size_t kSubjectHeaderLength = sizeof(kSubjectHeader) - 1;
 
 static constexpr bool StartsWithSubjectHeader(const unsigned char* line,
                                               std::size_t length) {
