@@ -55,10 +55,8 @@ struct FusedPass {
     for (std::size_t offset = 0; offset < limit; offset += kWidth) {
       const auto block = Ops::Load(line + offset);
       const auto next = Ops::Load(line + offset + 1);
-      std::uint64_t ends = 0;
-      for (const unsigned char end : kLineEndBytes) {
-        ends |= Ops::Equal(block, end);
-      }
+      const std::uint64_t ends = LineEndMask(
+          [block](unsigned char end) { return Ops::Equal(block, end); });
       const std::uint64_t refused =
           Ops::Equal(block, '=') & Ops::Equal(next, '?');
       if (ends != 0) {

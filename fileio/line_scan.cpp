@@ -23,11 +23,8 @@ constexpr Word kHighBits = kOnes * 0x80;
 Word ZeroBytes(Word v) { return ~(((v & kLowBits) + kLowBits) | v) & kHighBits; }
 
 Word LineEndBytes(Word v) {
-  Word ends = 0;
-  for (const unsigned char end : kLineEndBytes) {
-    ends |= ZeroBytes(v ^ (kOnes * end));
-  }
-  return ends;
+  return LineEndMask(
+      [v](unsigned char end) { return ZeroBytes(v ^ (kOnes * end)); });
 }
 
 // Index of the first byte, in memory order, whose top bit is set in `bits`.
@@ -58,6 +55,17 @@ std::uint32_t CopyWordsFrom(const unsigned char* p, std::uint32_t count,
   return i;
 }
 
+#if defined(KOVREL_SIMD_SSE2)
+// A compare of 16 bytes, which LineEndMask ORs as vectors: one mask is
+// taken of the result instead of one of each compare.
+struct Compare16 {
+  __m128i bytes;
+  friend Compare16 operator|(Compare16 a, Compare16 b) {
+    return {_mm_or_si128(a.bytes, b.bytes)};
+  }
+};
+#endif
+
 }  // namespace
 
 std::uint32_t CopyToLineEndByWords(const unsigned char* p,
@@ -73,12 +81,11 @@ std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
     const __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
-    __m128i ends = _mm_setzero_si128();
-    for (const unsigned char end : kLineEndBytes) {
-      ends = _mm_or_si128(
-          ends, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(end))));
-    }
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    const Compare16 ends = LineEndMask([block](unsigned char end) {
+      return Compare16{
+          _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(end)))};
+    });
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends.bytes));
     if (mask != 0) {
       return i + static_cast<std::uint32_t>(std::countr_zero(mask));
     }
