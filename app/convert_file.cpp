@@ -13,8 +13,6 @@
 namespace kovrel {
 namespace {
 
-constexpr std::uint32_t kLineCapacity = 4096;
-
 static_assert(kImageSlack >= kFastLinesReadSlack,
               "the kernels read past the end of the image");
 
@@ -101,9 +99,10 @@ int ConvertFile(FileObject& file, TextOutput& out, ConvertState* end) {
   // The kernels convert pairs as code page 932 does and nothing else.
   const bool fast = ActiveCodePage == 932;
   const FastLinesKernel kernel = ActiveFastLinesKernel();
-  // A file whose lines the kernel keeps declining (CR LF line ends, say)
-  // would pay for a wasted look at every line: after a few refusals in a
-  // row the kernel sits out a stretch of lines before it is asked again.
+  // A file whose lines the kernel keeps declining (encoded words on most of
+  // them, say) would pay for a wasted look at every line: after a few
+  // refusals in a row the kernel sits out a stretch of lines before it is
+  // asked again.
   constexpr int kRefusalsBeforeRest = 4;
   constexpr int kLinesOfRest = 32;
   int refusals = 0;

@@ -15,11 +15,12 @@
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
+#include "convert/line_rules.h"
 #include "fileio/file_object.h"
 
 namespace {
 
-constexpr std::uint32_t kLineCapacity = 4096;
+using kovrel::kLineCapacity;  // as the line loop reads
 
 void SetBytes(benchmark::State& state, std::int64_t bytesPerIteration) {
   state.counters["bytes"] = benchmark::Counter(

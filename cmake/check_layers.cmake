@@ -1,7 +1,7 @@
 # Checks the include lines of the program's folders against its layers:
-#   simd/, codepage/   include nothing of the project
-#   convert/, fileio/  codepage/ and simd/
-#   app/               convert/, fileio/, codepage/ and simd/
+#   simd/, codepage/, text/  include nothing of the project
+#   convert/, fileio/        codepage/, simd/ and text/
+#   app/                     convert/, fileio/, codepage/, simd/ and text/
 # Every file is read, also those this platform does not compile (the _win32
 # ones on POSIX and the reverse), and a path that climbs out of its folder
 # ("../") counts as wrong whatever it names.
@@ -13,12 +13,13 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(layers simd codepage convert fileio app)
+set(layers simd codepage text convert fileio app)
 set(may_include_simd "")
 set(may_include_codepage "")
-set(may_include_convert codepage simd)
-set(may_include_fileio codepage simd)
-set(may_include_app convert fileio codepage simd)
+set(may_include_text "")
+set(may_include_convert codepage simd text)
+set(may_include_fileio codepage simd text)
+set(may_include_app convert fileio codepage simd text)
 # Folders of the project that no layer may include.
 set(outside tests fuzz bench examples doc cmake)
 

@@ -9,6 +9,7 @@
 
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
+#include "text/line_end.h"
 
 namespace kovrel {
 
@@ -28,6 +29,10 @@ inline constexpr std::size_t kFastLinesReadSlack = 64;
 inline constexpr std::size_t kFastLinesWriteSlack = 64;
 // Lines of this many bytes or more (without the line end) are declined.
 inline constexpr std::size_t kFastLinesMaxLine = 4000;
+// A line taken must be one that the line loop reads whole: ReadLine hands
+// it at most kLineCapacity - 1 bytes at a time, and a line of exactly that
+// many is followed by an empty piece for its line end.
+static_assert(kFastLinesMaxLine - 1 < kLineCapacity - 1);
 
 // The set that ESC, `kind`, `final` switches to when a kernel takes that
 // escape, else kNoSwitchingEscape.
@@ -37,29 +42,12 @@ static constexpr std::int32_t SetOfTakenEscape(unsigned char kind,
   return set == kOneByteSet || set == kTwoByteSet ? set : kNoSwitchingEscape;
 }
 
-// How many bytes the line end at `end` takes in the input, `left` bytes of
-// which are there from `end` on: 2 for CR LF, 1 for LF, NUL or a CR with
-// something else after it; 0 when a CR is the last byte there, since what
-// follows it decides.
-static constexpr std::size_t LineEndLength(const unsigned char* end,
-                                           std::size_t left) {
-  if (*end != '\r') {
-    return 1;
-  }
-  if (left < 2) {
-    return 0;
-  }
-  return end[1] == '\n' ? 2 : 1;
-}
-
 // The kernels read the two bytes after an ESC before they know where its
 // line ends: that is safe only while no switching escape holds a line end.
 static constexpr bool SwitchingEscapesHoldNoLineEnd() {
   for (const SwitchingEscape& escape : kSwitchingEscapes) {
-    for (const unsigned char b : {escape.kind, escape.final}) {
-      if (b == '\n' || b == '\r' || b == 0) {
-        return false;
-      }
+    if (IsLineEnd(escape.kind) || IsLineEnd(escape.final)) {
+      return false;
     }
   }
   return true;
@@ -73,7 +61,7 @@ static_assert(SwitchingEscapesHoldNoLineEnd());
 //    with it the empty line after its final line break, which the line
 //    loop does not write, stays with the line loop.
 // A kernel then takes whole lines from the start of `in`, each ended as
-// ReadLine ends it (LF, CR LF, a lone CR or NUL; see LineEndLength) within
+// ReadLine ends it (LF, CR LF, a lone CR or NUL; text/line_end.h) within
 // `in`, for as long as each of them
 //  - is shorter than kFastLinesMaxLine and fits the output (see above);
 //  - holds no "=?" (where an encoded word may start);

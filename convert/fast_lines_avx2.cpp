@@ -5,6 +5,7 @@
 
 #include "convert/fast_lines_kernels.h"
 #include "convert/fast_lines_vector.h"
+#include "convert/jis_pairs_avx2.h"
 #include "simd/simd.h"
 
 #if defined(__AVX2__)
@@ -31,33 +32,12 @@ struct Avx2 {
   }
   static std::uint64_t OutsideJis(Block b) {
     // Signed compares: bytes from 0x80 up are negative, so outside too.
-    const Block inside =
-        _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8(0x20)),
-                         _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7F), b));
+    const Block inside = _mm256_and_si256(
+        _mm256_cmpgt_epi8(b, _mm256_set1_epi8(kJisFirstByte - 1)),
+        _mm256_cmpgt_epi8(_mm256_set1_epi8(kJisLastByte + 1), b));
     return Bits(inside) ^ 0xFFFFFFFFu;
   }
-  // lead = (first - 0x21) / 2 + 0x81, 0x40 more above 0x9F; trail = second
-  // + 0x7E after an even first byte, else second + 0x1F, one more above 0x5F.
-  static Block ConvertPairs(Block b) {
-    const Block first = _mm256_and_si256(b, _mm256_set1_epi16(0x00FF));
-    const Block second = _mm256_srli_epi16(b, 8);
-    Block lead = _mm256_add_epi16(
-        _mm256_srli_epi16(_mm256_sub_epi16(first, _mm256_set1_epi16(0x21)), 1),
-        _mm256_set1_epi16(0x81));
-    lead = _mm256_add_epi16(
-        lead,
-        _mm256_and_si256(_mm256_cmpgt_epi16(lead, _mm256_set1_epi16(0x9F)),
-                         _mm256_set1_epi16(0x40)));
-    const Block odd = _mm256_cmpeq_epi16(
-        _mm256_and_si256(first, _mm256_set1_epi16(1)), _mm256_set1_epi16(1));
-    // A true compare is -1: subtracting it adds one.
-    const Block trailOdd =
-        _mm256_sub_epi16(_mm256_add_epi16(second, _mm256_set1_epi16(0x1F)),
-                         _mm256_cmpgt_epi16(second, _mm256_set1_epi16(0x5F)));
-    const Block trailEven = _mm256_add_epi16(second, _mm256_set1_epi16(0x7E));
-    const Block trail = _mm256_blendv_epi8(trailEven, trailOdd, odd);
-    return _mm256_or_si256(lead, _mm256_slli_epi16(trail, 8));
-  }
+  static Block ConvertPairs(Block b) { return ConvertJisPairsAvx2(b); }
 };
 
 FastLinesResult ConvertAvx2Lines(const unsigned char* in, std::size_t size,

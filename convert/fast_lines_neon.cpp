@@ -34,8 +34,8 @@ struct Neon {
   }
   static std::uint64_t OutsideJis(Block b) {
     // Unsigned compares: bytes from 0x80 up are above 0x7E.
-    return Bits(vorrq_u8(vcleq_u8(b, vdupq_n_u8(0x20)),
-                         vcgeq_u8(b, vdupq_n_u8(0x7F))));
+    return Bits(vorrq_u8(vcleq_u8(b, vdupq_n_u8(kJisFirstByte - 1)),
+                         vcgeq_u8(b, vdupq_n_u8(kJisLastByte + 1))));
   }
   static Block ConvertPairs(Block b) { return ConvertJisPairsNeon(b); }
 };

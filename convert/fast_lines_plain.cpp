@@ -7,13 +7,10 @@
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
+#include "text/line_end.h"
 
 namespace kovrel {
 namespace {
-
-bool InJisRange(unsigned char b) { return b >= 0x21 && b <= 0x7E; }
-
-bool IsLineEnd(unsigned char b) { return b == '\n' || b == '\r' || b == 0; }
 
 // The set an ESC at `p` switches to, when the `left` bytes of the line from
 // `p` hold one of the switching escapes that a kernel takes; else
@@ -79,8 +76,8 @@ unsigned char* ConvertSimpleLine(const unsigned char* line, std::size_t n,
       *q++ = line[i++];
     }
   }
-  *q++ = '\r';
-  *q++ = '\n';
+  *q++ = kCarriageReturn;
+  *q++ = kLineFeed;
   return q;
 }
 

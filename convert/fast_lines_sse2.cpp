@@ -31,8 +31,9 @@ struct Sse2 {
   }
   static std::uint64_t OutsideJis(Block b) {
     // Signed compares: bytes from 0x80 up are negative, so outside too.
-    const Block inside = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(0x20)),
-                                       _mm_cmplt_epi8(b, _mm_set1_epi8(0x7F)));
+    const Block inside =
+        _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(kJisFirstByte - 1)),
+                      _mm_cmplt_epi8(b, _mm_set1_epi8(kJisLastByte + 1)));
     return Bits(inside) ^ 0xFFFF;
   }
   static Block ConvertPairs(Block b) { return ConvertJisPairsSse2(b); }

@@ -24,12 +24,20 @@
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
+#include "text/line_end.h"
 
 namespace kovrel {
 
 template <class Ops>
 struct FusedPass {
   static constexpr std::size_t kWidth = Ops::kWidth;
+  // MeasureLine's second load reaches kWidth bytes past a block that holds
+  // the last byte there is; ConvertLine's stores reach kWidth - 1 bytes
+  // past a line's output, before its CR LF.
+  static_assert(kWidth <= kFastLinesReadSlack);
+  static_assert(kWidth <= kFastLinesWriteSlack);
+  // ConvertLine takes the two bytes after an ESC for the rest of it.
+  static_assert(kSwitchingEscapeLength == 3);
 
   static std::uint64_t Below(std::size_t count) {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -39,16 +47,16 @@ struct FusedPass {
     return static_cast<std::size_t>(__builtin_ctzll(bits));
   }
 
-  // The length of the line at `line` (the offset of its line end: LF, CR
-  // or NUL), when the line ends below `limit` and no "=?" comes before its
-  // end; else `kNoLine`.
+  // The length of the line at `line` (the offset of its line end: a byte
+  // of kLineEndBytes), when the line ends below `limit` and no "=?" comes
+  // before its end; else `kNoLine`.
   static constexpr std::size_t kNoLine = ~std::size_t{0};
   static std::size_t MeasureLine(const unsigned char* line, std::size_t limit) {
     for (std::size_t offset = 0; offset < limit; offset += kWidth) {
       const auto block = Ops::Load(line + offset);
       const auto next = Ops::Load(line + offset + 1);
-      const std::uint64_t ends = Ops::Equal(block, '\n') |
-                                 Ops::Equal(block, '\r') | Ops::Equal(block, 0);
+      const std::uint64_t ends = LineEndMask(
+          [block](unsigned char end) { return Ops::Equal(block, end); });
       const std::uint64_t refused =
           Ops::Equal(block, '=') & Ops::Equal(next, '?');
       if (ends != 0) {
@@ -84,8 +92,8 @@ struct FusedPass {
       // In the two-byte set a run must be whole pairs where an escape or
       // the line ends it. The set decides a branch: it changes at every
       // escape, a pattern that branch prediction follows, and one-byte runs
-      // then skip the pair arithmetic (measured: 10% faster than storing a
-      // select of both).
+      // then skip the pair arithmetic (measured faster than storing a select
+      // of both).
       const bool twoByte = mode == kTwoByteSet;
       if (twoByte && ((Ops::OutsideJis(block) & Below(run)) != 0 ||
                       (stops != 0 && run % 2 != 0))) {
@@ -111,8 +119,8 @@ struct FusedPass {
       mode = next;
       at += kSwitchingEscapeLength;
     }
-    q[0] = '\r';
-    q[1] = '\n';
+    q[0] = kCarriageReturn;
+    q[1] = kLineFeed;
     return q + 2;
   }
 

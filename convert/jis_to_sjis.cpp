@@ -15,8 +15,6 @@
 namespace kovrel {
 namespace {
 
-constexpr bool InJisRange(unsigned b) { return b >= 0x21 && b <= 0x7E; }
-
 // The mapping of a pair split into one table for the first byte and one for
 // the second (which depends on whether the first is odd), so that the
 // conversion loop has no branches that the text decides. 0 marks a byte
@@ -28,7 +26,7 @@ struct PairTables {
 
 constexpr PairTables MakePairTables() {
   PairTables t;
-  for (unsigned b = 0x21; b <= 0x7E; ++b) {
+  for (unsigned b = kJisFirstByte; b <= kJisLastByte; ++b) {
     unsigned h = (b - 0x21) / 2 + 0x81;
     if (h > 0x9F) {
       h += 0x40;
@@ -145,8 +143,8 @@ unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
   while (count > 0 && static_cast<std::size_t>(end - p) >= kBlock) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i inRange =
-        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(0x20)),
-                      _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)));
+        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(kJisFirstByte - 1)),
+                      _mm_cmplt_epi8(block, _mm_set1_epi8(kJisLastByte + 1)));
     const std::size_t take = count < kBlock ? count : kBlock;
     const unsigned wanted = (1u << take) - 1;  // take <= 16
     if ((static_cast<unsigned>(_mm_movemask_epi8(inRange)) & wanted) !=

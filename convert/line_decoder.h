@@ -1,5 +1,5 @@
 // convert/ turns the bytes of a line into Shift_JIS, without allocation or
-// files. It may include codepage/ and simd/, never fileio/ or app/.
+// files. It may include codepage/, simd/ and text/, never fileio/ or app/.
 //
 // Turns one zero-terminated line of a mail into Shift_JIS in two passes:
 // first MIME "B" encoded words in ISO-2022-JP are decoded, then the

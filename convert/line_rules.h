@@ -1,7 +1,9 @@
 // The rules of a line that the line decoder, the line loop and every
-// kernel of the fused pass share: the escapes that switch between the
-// one-byte and the two-byte set, and the header whose folded lines are
-// joined. Constant data and functions of internal linkage only, so that a
+// kernel of the fused pass share: the line loop's buffer, the escapes that
+// switch between the one-byte and the two-byte set, the bytes of a pair, and
+// the header whose folded lines are joined. (Where a line ends is
+// text/line_end.h, which ReadLine keeps too.) Constant data and functions
+// of internal linkage only, so that a
 // file compiled for a wider instruction set can use them without its copy
 // becoming the one that other files call.
 #pragma once
@@ -12,6 +14,10 @@
 #include "convert/line_decoder.h"
 
 namespace kovrel {
+
+// The line loop reads each line into a buffer of this many bytes: a line of
+// kLineCapacity - 1 bytes or more is handled in pieces of that many.
+constexpr std::uint32_t kLineCapacity = 4096;
 
 constexpr unsigned char kEsc = 0x1B;
 
@@ -33,6 +39,16 @@ constexpr SwitchingEscape kSwitchingEscapes[] = {
     {'(', 'B', kOneByteSet},  // ASCII
     {'(', 'J', kOneByteSet},  // JIS X 0201 Roman
 };
+
+// Each byte of a pair in the two-byte set is one of these: under code page
+// 932 the line decoder drops a pair with a byte outside them, and the
+// kernels decline its line.
+constexpr unsigned char kJisFirstByte = 0x21;
+constexpr unsigned char kJisLastByte = 0x7E;
+
+static constexpr bool InJisRange(unsigned b) {
+  return b >= kJisFirstByte && b <= kJisLastByte;
+}
 
 // What SetOfEscape gives for an ESC that starts no switching escape.
 constexpr std::int32_t kNoSwitchingEscape = -1;

@@ -1,22 +1,22 @@
+// FileObject's life: opening (by name or in the parent directory, then the
+// whole file read into the memory image), the line reader over that image,
+// and closing. Positioning and raw transfer are in file_object_transfer.cpp,
+// the path queries in path_query.cpp.
 #include "fileio/file_object.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
-#include "codepage/active_code_page.h"
 #include "fileio/line_scan.h"
 #include "fileio/memory_image.h"
 #include "fileio/system_file.h"
+#include "text/line_end.h"
 
 namespace kovrel {
 
 using namespace kovrel::sys;  // NOLINT: the system's own names read best here
-
-// The system's own failure values pass through as these results.
-static_assert(INVALID_FILE_SIZE == kNoLength);
-static_assert(INVALID_SET_FILE_POINTER == kNoPosition &&
-              INVALID_SET_FILE_POINTER == kSeekFailed);
 
 namespace {
 
@@ -87,23 +87,6 @@ bool AtEndOfData(HANDLE file) {
 FileObject::FileObject() : handle_(INVALID_HANDLE_VALUE) {}
 
 FileObject::~FileObject() { FileObject::Close(); }
-
-std::uint32_t FileObject::GetPosition() {
-  if (handle_ == INVALID_HANDLE_VALUE) {
-    return kNoPosition;
-  }
-  if (inMemory_) {
-    return position_;
-  }
-  return SetFilePointer(handle_, 0, nullptr, FILE_CURRENT);
-}
-
-int FileObject::IsAtEnd() {
-  if (inMemory_) {
-    return position_ >= size_ ? 1 : 0;
-  }
-  return GetPosition() >= GetLength() ? 1 : 0;
-}
 
 int FileObject::Open(const char* name, std::uint32_t flags) {
   Close();
@@ -181,13 +164,6 @@ bool FileObject::LoadIntoMemory() {
   return AtEndOfData(handle_);
 }
 
-std::uint32_t FileObject::GetLength() {
-  if (handle_ == INVALID_HANDLE_VALUE) {
-    return kNoLength;
-  }
-  return GetFileSize(handle_, nullptr);
-}
-
 std::uint32_t FileObject::ReadLine(char* buffer, std::uint32_t capacity) {
   if (capacity == 0) {
     return 0;  // no room even for the terminator
@@ -211,11 +187,8 @@ std::uint32_t FileObject::ReadLine(char* buffer, std::uint32_t capacity) {
   position_ += length;
   if (length < room) {
     // Stopped at a line end, which is consumed with the line.
-    const unsigned char end = start[length];
-    ++position_;
-    if (end == '\r' && position_ < size_ && image_[position_] == '\n') {
-      ++position_;
-    }
+    position_ += static_cast<std::uint32_t>(
+        LineEndLengthInFile(start + length, size_ - position_));
   }
   return length + 1;
 }
@@ -233,184 +206,6 @@ void FileObject::Close() {
   inMemory_ = 0;
   position_ = 0;
   size_ = 0;
-}
-
-MemoryImageView FileObject::MemoryImage() const {
-  if (!inMemory_ || image_ == nullptr) {
-    return {nullptr, 0, 0};
-  }
-  return {image_, size_, position_};
-}
-
-void FileObject::AdvanceInImage(std::size_t count) {
-  if (!inMemory_) {
-    return;
-  }
-  const std::uint32_t left = size_ - position_;
-  position_ = count < left ? position_ + static_cast<std::uint32_t>(count)
-                           : size_;
-}
-
-namespace {
-
-// The last `wanted` byte of `text` that is a character of its own, or null.
-// A lead byte takes the byte after it along; one right before the
-// terminator has nothing after it and ends the search.
-const char* FindLastSingle(const char* text, char wanted) {
-  const char* found = nullptr;
-  for (const char* p = text; *p != 0; ++p) {
-    if (IsLeadByte(static_cast<unsigned char>(*p))) {
-      if (p[1] == 0) {
-        break;
-      }
-      ++p;
-    } else if (*p == wanted) {
-      found = p;
-    }
-  }
-  return found;
-}
-
-// Copies at most capacity - 1 bytes of `text` and zeros the rest of the
-// buffer, its last byte included.
-char* CopyCut(char* buffer, std::uint32_t capacity, const char* text) {
-  if (capacity == 0) {
-    return buffer;  // no room even for the terminator
-  }
-  std::uint32_t length = 0;
-  if (text != nullptr) {
-    while (length < capacity - 1 && text[length] != 0) {
-      ++length;
-    }
-    std::memcpy(buffer, text, length);
-  }
-  std::memset(buffer + length, 0, capacity - length);
-  return buffer;
-}
-
-// False for an origin other than 0, 1 and 2.
-bool MoveMethodFromOrigin(int origin, DWORD& method) {
-  switch (origin) {
-    case 0:
-      method = FILE_BEGIN;
-      return true;
-    case 1:
-      method = FILE_CURRENT;
-      return true;
-    case 2:
-      method = FILE_END;
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-char* FileObject::GetName(char* buffer, std::uint32_t capacity) {
-  const char* name = path_;
-  if (path_ != nullptr) {
-    const char* separator = FindLastSingle(path_, kPathSeparator);
-    if (separator != nullptr) {
-      name = separator + 1;
-    }
-  }
-  return CopyCut(buffer, capacity, name);
-}
-
-char* FileObject::GetStem(char* buffer, std::uint32_t capacity) {
-  GetName(buffer, capacity);
-  if (capacity == 0) {
-    return buffer;
-  }
-  char* dot = const_cast<char*>(FindLastSingle(buffer, '.'));
-  if (dot != nullptr) {
-    *dot = 0;
-  }
-  return buffer;
-}
-
-char* FileObject::GetPath(char* buffer, std::uint32_t capacity) {
-  return CopyCut(buffer, capacity, path_);
-}
-
-std::uint32_t FileObject::Seek(std::int32_t offset, int origin) {
-  if (handle_ == INVALID_HANDLE_VALUE) {
-    return 0;
-  }
-  DWORD method = FILE_BEGIN;
-  if (!MoveMethodFromOrigin(origin, method)) {
-    return kSeekFailed;
-  }
-  if (!inMemory_) {
-    return SetFilePointer(handle_, offset, nullptr, method);
-  }
-  std::uint32_t base = 0;
-  if (method == FILE_CURRENT) {
-    base = position_;
-  } else if (method == FILE_END) {
-    base = size_;
-  }
-  // Unsigned on purpose: a move before the start wraps round and is then
-  // held at the end, like any move past it.
-  std::uint32_t target = base + static_cast<std::uint32_t>(offset);
-  if (target > size_) {
-    target = size_;
-  }
-  position_ = target;
-  return target;
-}
-
-std::uint32_t FileObject::Read(void* buffer, std::uint32_t count) {
-  if (handle_ == INVALID_HANDLE_VALUE) {
-    return 0;
-  }
-  if (!inMemory_) {
-    DWORD got = 0;
-    return ReadFile(handle_, buffer, count, &got, nullptr) ? got : 0;
-  }
-  const std::uint32_t left = size_ - position_;
-  if (count > left) {
-    count = left;
-  }
-  if (count != 0) {
-    std::memcpy(buffer, image_ + position_, count);
-    position_ += count;
-  }
-  return count;
-}
-
-std::uint32_t FileObject::Write(const void* buffer, std::uint32_t count) {
-  if (handle_ == INVALID_HANDLE_VALUE) {
-    return 0;
-  }
-  DWORD written = 0;
-  return WriteFile(handle_, buffer, count, &written, nullptr) ? written : 0;
-}
-
-std::uint32_t FileObject::WriteText(const char* text) {
-  const std::size_t length = std::strlen(text);
-  // The expanded text and its count must fit the 32-bit byte count of the
-  // write; a longer one is refused whole rather than written in part.
-  if (length > (std::numeric_limits<DWORD>::max() - 2) / 2) {
-    return 0;
-  }
-  char* expanded = static_cast<char*>(std::malloc(2 * length + 2));
-  if (expanded == nullptr) {
-    return 0;  // nothing is written rather than the text without its CRs
-  }
-  std::uint32_t used = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] == '\n') {
-      expanded[used++] = '\r';
-    }
-    expanded[used++] = text[i];
-  }
-  expanded[used] = 0;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(handle_, expanded, used, &written, nullptr);
-  std::free(expanded);
-  return ok ? written : 0;
 }
 
 }  // namespace kovrel

@@ -1,5 +1,5 @@
 // fileio/ is FileObject and the system file layer below it. It may include
-// codepage/ and simd/, never convert/ or app/.
+// codepage/, simd/ and text/, never convert/ or app/.
 //
 // A file opened by name, optionally read whole into memory at open time and
 // then served from there, with a reader of text lines, raw reads and writes,

@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "simd/simd.h"
+#include "text/line_end.h"
 #if defined(KOVREL_SIMD_SSE2)
 #include <emmintrin.h>
 #endif
 
 namespace kovrel {
 namespace {
-
-bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r' || c == 0; }
 
 using Word = std::uintptr_t;
 constexpr Word kOnes = ~Word{0} / 0xFF;
@@ -24,8 +23,8 @@ constexpr Word kHighBits = kOnes * 0x80;
 Word ZeroBytes(Word v) { return ~(((v & kLowBits) + kLowBits) | v) & kHighBits; }
 
 Word LineEndBytes(Word v) {
-  return ZeroBytes(v) | ZeroBytes(v ^ (kOnes * '\n')) |
-         ZeroBytes(v ^ (kOnes * '\r'));
+  return LineEndMask(
+      [v](unsigned char end) { return ZeroBytes(v ^ (kOnes * end)); });
 }
 
 // Index of the first byte, in memory order, whose top bit is set in `bits`.
@@ -56,6 +55,17 @@ std::uint32_t CopyWordsFrom(const unsigned char* p, std::uint32_t count,
   return i;
 }
 
+#if defined(KOVREL_SIMD_SSE2)
+// A compare of 16 bytes, which LineEndMask ORs as vectors: one mask is
+// taken of the result instead of one of each compare.
+struct Compare16 {
+  __m128i bytes;
+  friend Compare16 operator|(Compare16 a, Compare16 b) {
+    return {_mm_or_si128(a.bytes, b.bytes)};
+  }
+};
+#endif
+
 }  // namespace
 
 std::uint32_t CopyToLineEndByWords(const unsigned char* p,
@@ -66,18 +76,16 @@ std::uint32_t CopyToLineEndByWords(const unsigned char* p,
 std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
                             char* out) {
 #if defined(KOVREL_SIMD_SSE2)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i zero = _mm_setzero_si128();
   std::uint32_t i = 0;
   for (; count - i >= 16; i += 16) {
     const __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
-    const __m128i ends = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
-        _mm_cmpeq_epi8(block, zero));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    const Compare16 ends = LineEndMask([block](unsigned char end) {
+      return Compare16{
+          _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(end)))};
+    });
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends.bytes));
     if (mask != 0) {
       return i + static_cast<std::uint32_t>(std::countr_zero(mask));
     }

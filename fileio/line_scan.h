@@ -1,12 +1,13 @@
 // The search for a line end in the memory image, which every line read
-// goes through: LF, CR and NUL found many bytes at a time.
+// goes through: the bytes of kLineEndBytes (text/line_end.h) found many
+// bytes at a time.
 #pragma once
 
 #include <cstdint>
 
 namespace kovrel {
 
-// Copies the bytes at `p` to `out` up to the first LF, CR or NUL, or up to
+// Copies the bytes at `p` to `out` up to the first line-end byte, or up to
 // `count` bytes if none comes first, and returns how many were copied.
 // Reads only the `count` bytes at `p`; `out` must hold `count` bytes.
 std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,

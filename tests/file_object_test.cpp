@@ -33,14 +33,29 @@ std::vector<std::string> ReadAllLines(FileObject& file, std::uint32_t capacity) 
 }
 
 TEST(FileObjectReadLine, RecognisesEveryLineEnd) {
+  struct Case {
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  // The file's last byte ends its line whatever it is: a CR there has no
+  // LF after it to wait for.
+  const Case cases[] = {
+      {"lf\ncrlf\r\ncr\rnul\0cr cr lf\r\r\nlast"s,
+       {"lf", "crlf", "cr", "nul", "cr cr lf", "", "last"}},
+      {"last lf\n", {"last lf"}},
+      {"last cr lf\r\n", {"last cr lf"}},
+      {"last cr\r", {"last cr"}},
+      {"last nul\0"s, {"last nul"}},
+  };
   ScratchDir dir;
-  const std::string path =
-      dir.Write("ends.txt", "lf\ncrlf\r\ncr\rnul\0cr cr lf\r\r\nlast"s);
-  FileObject file;
-  ASSERT_EQ(file.Open(path.c_str(), kInMemoryText), 1);
-  EXPECT_EQ(ReadAllLines(file, 4096),
-            (std::vector<std::string>{"lf", "crlf", "cr", "nul", "cr cr lf", "",
-                                      "last"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    const std::string path = dir.Write("ends.txt", c.content);
+    FileObject file;
+    ASSERT_EQ(file.Open(path.c_str(), kInMemoryText), 1);
+    EXPECT_EQ(ReadAllLines(file, 4096), c.lines);
+    EXPECT_EQ(file.IsAtEnd(), 1);
+  }
 }
 
 TEST(FileObjectReadLine, SplitsLinesThatDoNotFit) {

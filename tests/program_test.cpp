@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"EmptyLineInside", "word\n\nsecond",
                        "word\r\n\r\nsecond\r\n"},
         ConversionCase{"AllLineEnds", "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd\r\n"},
+        ConversionCase{"FinalLoneCr", "a\rword\r", "a\r\nword\r\n"},
         ConversionCase{"CtrlZAndHighBytesPass", "\x1a\x82\xa0\n",
                        "\x1a\x82\xa0\r\n"},
         ConversionCase{"Line4095ThenEnd", k4095 + "\n", k4095 + "\r\n"},

@@ -3,5 +3,6 @@
 #include "fileio/file_object.h"
 #include "codepage/active_code_page.h"
 #include "simd/simd.h"
+#include "text/line_end.h"
 #include "fuzz/fuzz_support.h"
 #include "app/../bench/corpus.h"

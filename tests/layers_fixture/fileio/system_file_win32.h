@@ -6,4 +6,5 @@
 #include "line_scan.h"
 #include "codepage/active_code_page.h"
 #include "simd/simd.h"
+#include "text/line_end.h"
 #include "app/convert_file.h"
