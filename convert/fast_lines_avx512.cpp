@@ -9,6 +9,7 @@
 #include "convert/jis_pairs_avx512.h"
 #include "convert/line_rules.h"
 #include "simd/simd.h"
+#include "text/line_end.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && \
     defined(__AVX512VBMI2__) && defined(__BMI2__)
@@ -27,9 +28,11 @@ struct Avx512 {
     return _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(static_cast<char>(c)));
   }
   static std::uint64_t OutsideJis(Block b) {
-    // Bytes 0x21..0x7E are those that 0x21 below are less than 0x5E.
-    return _mm512_cmpge_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8(0x21)),
-                                  _mm512_set1_epi8(0x5E));
+    // The bytes of the JIS range are those that kJisFirstByte below are
+    // less than the range's size.
+    return _mm512_cmpge_epu8_mask(
+        _mm512_sub_epi8(b, _mm512_set1_epi8(kJisFirstByte)),
+        _mm512_set1_epi8(kJisLastByte - kJisFirstByte + 1));
   }
   // Each 16-bit lane a pair: its first byte a lead, its second a trail.
   static Block ConvertPairs(Block b) { return ConvertJisPairsAvx512(b); }
@@ -189,14 +192,16 @@ Mask Firsts(Mask text2, Mask pairCarry) {
 // NUL becomes an LF and gets one too, and the CR of a CR LF is left out
 // like an escape, so that its LF gets one.
 void ClassifyLineEnds(const Window& w, Bytes& x) {
-  x.lf = Avx512::Equal(w.b, '\n');
+  x.lf = Avx512::Equal(w.b, kLineFeed);
   x.ends = x.lf;
   x.crOfCrLf = 0;
   // A branch, not a select: in a file of LF lines it is never taken, in
   // one of CR LF lines always, and LF lines then run at their old speed.
-  const Mask otherEnds = Avx512::Equal(w.b, '\r') | Avx512::Equal(w.b, 0);
+  const Mask otherEnds =
+      Avx512::Equal(w.b, kCarriageReturn) | Avx512::Equal(w.b, kNul);
   if (otherEnds != 0) {
-    x.crOfCrLf = Avx512::Equal(w.b, '\r') & Avx512::Equal(w.b1, '\n');
+    x.crOfCrLf =
+        Avx512::Equal(w.b, kCarriageReturn) & Avx512::Equal(w.b1, kLineFeed);
     x.ends = x.lf | (otherEnds & ~x.crOfCrLf);
   }
 }
