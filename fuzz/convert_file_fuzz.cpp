@@ -1,8 +1,8 @@
 // Fuzz target: the whole program's work on arbitrary bytes as the input
 // file: open in memory mode, then convert into a memory buffer, under code
 // page 932, once with the line loop alone (ConvertFileByLines) and once
-// with ConvertFile for every kernel this machine can run. All must give
-// the same bytes and end in the same state.
+// with ConvertFile for every kernel and every base64 run form this machine
+// can run. All must give the same bytes and end in the same state.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "app/convert_file.h"
 #include "app/text_output.h"
 #include "codepage/active_code_page.h"
+#include "convert/base64_run.h"
 #include "convert/fast_lines.h"
 #include "fileio/file_object.h"
 #include "fuzz_support.h"
@@ -58,17 +59,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(size != 0 || wanted.output.empty());
   FUZZ_CHECK(wanted.state.position == size);
 
-  for (const kovrel::FastLinesKernelInfo& info :
-       kovrel::AvailableFastLinesKernels()) {
-    const kovrel::reference::KernelScope pinned(info.name);
-    FUZZ_CHECK(pinned.pinned());
-    const Converted got = Convert(name, kovrel::ConvertFile);
-    if (got.output != wanted.output || !(got.state == wanted.state)) {
-      std::fprintf(stderr, "the %s kernel parts from the line loop\n",
-                   info.name);
+  for (const kovrel::Base64RunDecoderInfo& form :
+       kovrel::AvailableBase64RunDecoders()) {
+    FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(form.name));
+    for (const kovrel::FastLinesKernelInfo& info :
+         kovrel::AvailableFastLinesKernels()) {
+      const kovrel::reference::KernelScope pinned(info.name);
+      FUZZ_CHECK(pinned.pinned());
+      const Converted got = Convert(name, kovrel::ConvertFile);
+      if (got.output != wanted.output || !(got.state == wanted.state)) {
+        std::fprintf(stderr,
+                     "the %s kernel with the %s base64 form parts from the "
+                     "line loop\n",
+                     info.name, form.name);
+      }
+      FUZZ_CHECK(got.output == wanted.output);
+      FUZZ_CHECK(got.state == wanted.state);
     }
-    FUZZ_CHECK(got.output == wanted.output);
-    FUZZ_CHECK(got.state == wanted.state);
   }
+  FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(
+      kovrel::AvailableBase64RunDecoders().back().name));
   return 0;
 }
