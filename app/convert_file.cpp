@@ -67,7 +67,9 @@ class LineLoop {
   // image (as ReadLine would cut and end it), decoded from there into the
   // work buffer and converted straight into the output buffer, by `kernel`
   // where it takes the decoded line (when given: code page 932 alone), else
-  // by ConvertJisLine. Falls back to ConvertLine outside memory mode.
+  // by ConvertJisLine. A line that ends a Subject being joined gets only
+  // the line break before it, and stays for the next turn. Falls back to
+  // ConvertLine outside memory mode.
   bool ConvertLineInImage(FastLinesKernel kernel) {
     const MemoryImageView image = file_.MemoryImage();
     if (image.data == nullptr) {
@@ -87,8 +89,8 @@ class LineLoop {
         ++taken;
       }
     }
-    file_.AdvanceInImage(taken);
     if (length == 0 && taken == left) {
+      file_.AdvanceInImage(taken);
       return false;  // what ReadLine gives at the end: nothing to write
     }
     const unsigned char* text = line;
@@ -99,10 +101,14 @@ class LineLoop {
         ++text;
         --length;
       } else {
+        // The header ends before this line, which is left where it is for
+        // the kernel, whose lines are usually these.
         out_.WriteLineBreak();
         subjectMode_ = false;
+        return true;
       }
     }
+    file_.AdvanceInImage(taken);
     const DecodedLine decoded = DecodeEncodedWordsOfLine(
         {reinterpret_cast<const char*>(text), length}, work_);
     const std::span<unsigned char> out = out_.Reserve(kLineRoom);
