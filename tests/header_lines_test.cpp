@@ -31,20 +31,25 @@ namespace {
 
 const std::string kOpener = "=?ISO-2022-JP?B?";
 
-// base64 of `bytes`, padded with "=".
+// base64 of `bytes`, padded with "=": six bits a character, taken from the
+// top of a window the bytes are shifted into.
 std::string Base64(const std::string& bytes) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t have = bytes.size() - i < 3 ? bytes.size() - i : 3;
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (have > 1) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (have > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(group >> 18) & 63];
-    out += kAlphabet[(group >> 12) & 63];
-    out += have > 1 ? kAlphabet[(group >> 6) & 63] : '=';
-    out += have > 2 ? kAlphabet[group & 63] : '=';
+  std::uint32_t window = 0;
+  int bits = 0;
+  for (const char c : bytes) {
+    window = (window << 8) | static_cast<unsigned char>(c);
+    for (bits += 8; bits >= 6; bits -= 6) {
+      out += kAlphabet[(window >> (bits - 6)) & 63];
+    }
+  }
+  if (bits > 0) {
+    out += kAlphabet[(window << (6 - bits)) & 63];
+  }
+  while (out.size() % 4 != 0) {
+    out += '=';
   }
   return out;
 }
@@ -374,7 +379,11 @@ TEST(Base64Run, EveryFormDecodesAsThePlainOne) {
 
 TEST(Base64Run, DecodeEncodedWordsWithEveryFormAsTheByteLoop) {
   // The line pass over words in each form, held to the byte loop: the
-  // bytes, the length and whether a line end was decoded.
+  // bytes, the length and whether a line end was decoded. The words of
+  // these tests are what they seem:
+  ASSERT_EQ(Base64("\x1b$B$3$l"), "GyRCJDMkbA==");
+  ASSERT_EQ(Base64("ab\n"), "YWIK");
+  ASSERT_EQ(Base64(std::string("\0\r", 2)), "AA0=");
   std::vector<std::string> lines;
   for (std::size_t length = 0; length <= kLongText.size(); length += 3) {
     lines.push_back("Subject: " + kOpener + kLongText.substr(0, length));
