@@ -63,9 +63,16 @@ std::string DecodeWithActiveForm(const std::string& line) {
       kovrel::DecodeEncodedWordsOfLine({exact.get(), line.size()}, markedOut.get());
   FUZZ_CHECK(Holds(markedOut.get(), expected));
   FUZZ_CHECK(marked.length == lineEnd);
-  // The line holds no line end of its own: any in the output was decoded.
+  // With the line's own LF and CR made bytes that decode alike (outside
+  // the alphabet, as they are, and neither "=" nor "?"), any line end in
+  // the output was decoded.
+  std::string withoutLineEnds = line;
+  for (char& c : withoutLineEnds) {
+    c = c == '\n' || c == '\r' ? '\x01' : c;
+  }
   FUZZ_CHECK(marked.decodedLineEnd ==
-             (expected.find_first_of("\r\n") != std::string::npos));
+             (kovrel::reference::ReferenceDecode(withoutLineEnds)
+                  .find_first_of("\r\n") != std::string::npos));
   return expected.substr(0, lineEnd);
 }
 
