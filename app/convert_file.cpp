@@ -9,6 +9,7 @@
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
+#include "fileio/line_scan.h"
 
 namespace kovrel {
 namespace {
@@ -21,6 +22,11 @@ static_assert(kImageSlack >= kFastLinesReadSlack,
 constexpr std::size_t kStretchRoom =
     kFastLinesMaxLine + 2 + kFastLinesWriteSlack;
 static_assert(kStretchRoom <= TextOutput::kCapacity);
+
+// Output room for one line converted in place: a kernel's room for the
+// longest line and its CR LF.
+constexpr std::size_t kLineRoom = kLineCapacity + 2 + kFastLinesWriteSlack;
+static_assert(kLineRoom <= TextOutput::kCapacity);
 
 class LineLoop {
  public:
@@ -55,6 +61,70 @@ class LineLoop {
     return true;
   }
 
+  // ConvertLine for a file in memory: the same line, read in place in the
+  // image (as ReadLine would cut and end it), decoded from there into the
+  // work buffer and converted straight into the output buffer, by `kernel`
+  // where it takes the decoded line (when given: code page 932 alone), else
+  // by ConvertJisLine. A line that ends a Subject being joined gets only
+  // the line break before it, and stays for the next turn. Falls back to
+  // ConvertLine outside memory mode.
+  bool ConvertLineInImage(FastLinesKernel kernel) {
+    const MemoryImageView image = file_.MemoryImage();
+    if (image.data == nullptr) {
+      return ConvertLine();
+    }
+    const unsigned char* const line = image.data + image.position;
+    const std::size_t left = image.size - image.position;
+    const std::size_t room = left < kLineCapacity - 1 ? left : kLineCapacity - 1;
+    std::size_t length =
+        FindLineEnd(line, static_cast<std::uint32_t>(room));
+    std::size_t taken = length;
+    if (length < room) {
+      // Stopped at a line end, which goes with the line; a CR's LF may lie
+      // past `room`.
+      ++taken;
+      if (line[length] == '\r' && taken < left && line[taken] == '\n') {
+        ++taken;
+      }
+    }
+    if (length == 0 && taken == left) {
+      file_.AdvanceInImage(taken);
+      return false;  // what ReadLine gives at the end: nothing to write
+    }
+    const unsigned char* text = line;
+    if (StartsWithSubjectHeader(line, length)) {
+      subjectMode_ = true;
+    } else if (subjectMode_) {
+      if (length > 0 && (line[0] == ' ' || line[0] == '\t')) {
+        ++text;
+        --length;
+      } else {
+        // The header ends before this line, which is left where it is for
+        // the kernel, whose lines are usually these.
+        out_.WriteLineBreak();
+        subjectMode_ = false;
+        return true;
+      }
+    }
+    file_.AdvanceInImage(taken);
+    const DecodedLine decoded = DecodeEncodedWordsOfLine(
+        {reinterpret_cast<const char*>(text), length}, work_);
+    const std::span<unsigned char> out = out_.Reserve(kLineRoom);
+    if (decoded.decodedLineEnd || out.empty()) {
+      // A decoded LF must become CR LF, as Write makes it.
+      out_.Write(line_, ConvertJisLine({work_, decoded.length}, line_, kanjiMode_));
+    } else if (kernel != nullptr && ConvertWithKernel(kernel, decoded.length, out)) {
+      return true;
+    } else {
+      out_.Commit(ConvertJisLine({work_, decoded.length},
+                                 reinterpret_cast<char*>(out.data()), kanjiMode_));
+    }
+    if (!subjectMode_) {
+      out_.WriteLineBreak();
+    }
+    return true;
+  }
+
   // Lets `kernel` take the whole lines it can from the memory image at the
   // current position straight into the output buffer, and moves past them.
   // Returns the input bytes taken.
@@ -79,17 +149,48 @@ class LineLoop {
 
   bool SubjectMode() const { return subjectMode_; }
 
+
   ConvertState State() const {
     return {kanjiMode_, subjectMode_, file_.GetPosition()};
   }
 
  private:
+  // Converts the `length` decoded bytes in the work buffer with `kernel`,
+  // with the line break after them unless a Subject is being joined, into
+  // `out`, when it takes them; false, with nothing written or changed, when
+  // it does not. The kernel declines a line that starts with the Subject
+  // header, which a one-byte set passes unchanged: it gets the rest.
+  bool ConvertWithKernel(FastLinesKernel kernel, std::size_t length,
+                         std::span<unsigned char> out) {
+    auto* const text = reinterpret_cast<unsigned char*>(work_);
+    std::size_t start = 0;
+    if (kanjiMode_ != kTwoByteSet && StartsWithSubjectHeader(text, length)) {
+      start = kSubjectHeaderLength;
+      std::memcpy(out.data(), text, start);
+    }
+    // Decoded, the line holds no line end of its own: with an LF put after
+    // it, the kernel sees one line.
+    text[length] = '\n';
+    std::int32_t mode = kanjiMode_;
+    const FastLinesResult done = kernel(text + start, length - start + 1,
+                                        out.data() + start, out.size() - start, mode);
+    if (done.consumed != length - start + 1) {
+      return false;
+    }
+    kanjiMode_ = mode;
+    // Without the kernel's CR LF while the next line may join this one.
+    out_.Commit(start + done.written - (subjectMode_ ? 2 : 0));
+    return true;
+  }
+
   FileObject& file_;
   TextOutput& out_;
   std::int32_t kanjiMode_ = 0;
   bool subjectMode_ = false;
   char line_[kLineCapacity];
-  char work_[kLineCapacity];
+  // Room after a line for the LF that ends it for a kernel, and for what
+  // the kernel may read past that.
+  char work_[kLineCapacity + 1 + kFastLinesReadSlack];
 };
 
 }  // namespace
@@ -119,7 +220,7 @@ int ConvertFile(FileObject& file, TextOutput& out, ConvertState* end) {
         rest = kLinesOfRest;
       }
     }
-    if (!loop.ConvertLine()) {
+    if (!loop.ConvertLineInImage(fast ? kernel : nullptr)) {
       break;
     }
   }

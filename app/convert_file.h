@@ -24,8 +24,10 @@ struct ConvertState {
 
 // Stops early only when `out` fails; always returns 0. Where the file is in
 // memory and the code page is 932, stretches of lines that need no more
-// than the pair conversion go from the image to `out` in one pass; the
-// bytes written and the state reached are those of ConvertFileByLines.
+// than the pair conversion go from the image to `out` in one pass, and the
+// other lines are read in place in the image; the bytes written and the
+// state reached are those of ConvertFileByLines. The file is one opened
+// with OpenText.
 // `end`, when given, receives the state at the end.
 int ConvertFile(FileObject& file, TextOutput& out, ConvertState* end = nullptr);
 

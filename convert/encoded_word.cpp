@@ -1,9 +1,11 @@
 // Decoding of MIME "B" encoded words in ISO-2022-JP.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
+#include "convert/base64_run.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
 #include "simd/simd.h"
@@ -62,6 +64,30 @@ bool StartsWithOpener(const unsigned char* p, const unsigned char* end) {
 #endif
 }
 
+// Copies the bytes at `p` up to the first "=" or `end` to `q` and returns
+// how many. Where 16 bytes are left, blocks of 16 are stored whole: the
+// output never runs ahead of the input, so they stay within its buffer.
+std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
+                         unsigned char* q) {
+  std::size_t i = 0;
+#if defined(KOVREL_SIMD_SSE2)
+  constexpr std::size_t kBlock = 16;
+  for (; static_cast<std::size_t>(end - p) - i >= kBlock; i += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i), block);
+    const auto equals = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
+    if (equals != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(equals));
+    }
+  }
+#endif
+  for (; p + i < end && p[i] != '='; ++i) {
+    q[i] = p[i];
+  }
+  return i;
+}
+
 }  // namespace
 
 int DecodeBase64Group(const char* in, unsigned char* out) {
@@ -85,21 +111,24 @@ void DecodeEncodedWords(const char* in, char* out) {
 }
 
 std::size_t DecodeEncodedWords(std::string_view in, char* out) {
+  return DecodeEncodedWordsOfLine(in, out).length;
+}
+
+DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const unsigned char* const end = p + in.size();
   auto* q = reinterpret_cast<unsigned char*>(out);
+  const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
   // Set once a word decodes to a zero byte: only then does the line end
   // before the end of the output.
   bool decodedZero = false;
+  bool decodedLineEnd = false;
   while (p < end) {
     // Outside a word only "=" can start something: the plain bytes before
     // it go across as one block.
-    const auto* equals = static_cast<const unsigned char*>(
-        std::memchr(p, '=', static_cast<std::size_t>(end - p)));
-    const unsigned char* const plainEnd = equals != nullptr ? equals : end;
-    std::memcpy(q, p, static_cast<std::size_t>(plainEnd - p));
-    q += plainEnd - p;
-    p = plainEnd;
+    const std::size_t plain = CopyToEquals(p, end, q);
+    p += plain;
+    q += plain;
     if (p == end) {
       break;
     }
@@ -108,11 +137,26 @@ std::size_t DecodeEncodedWords(std::string_view in, char* out) {
       continue;
     }
     p += kOpenerLength;
+    // After a run the loop comes back to the same group once, to see
+    // whether it closes the word, then decodes it alone.
+    bool afterRun = false;
     while (p < end) {
       if (p[0] == '?' && end - p >= 2 && p[1] == '=') {
         p += 2;
         break;
       }
+      if (!afterRun) {
+        // The groups without "=" in one run; the output stays behind the
+        // input by the opener at least, so the run's stores stay in `out`.
+        const Base64Run run = decodeRun(p, static_cast<std::size_t>(end - p), q);
+        p += run.consumed;
+        q += run.written;
+        decodedZero = decodedZero || run.heldZero;
+        decodedLineEnd = decodedLineEnd || run.heldLineEnd;
+        afterRun = true;
+        continue;
+      }
+      afterRun = false;
       if (end - p < 4) {
         // The line ends inside a group: drop it and return to the one-byte
         // set, since the word's own closing escape is lost with it.
@@ -122,20 +166,23 @@ std::size_t DecodeEncodedWords(std::string_view in, char* out) {
         p = end;
         break;
       }
-      // All three bytes are stored and `count` of them kept: the output
-      // stays behind the input by the opener at least, so within `out`.
+      // A group that holds "=": all three bytes are stored and `count` of
+      // them kept.
       const int count = DecodeBase64Group(reinterpret_cast<const char*>(p), q);
-      decodedZero = decodedZero | (q[0] == 0) | (count > 1 && q[1] == 0) |
-                    (count > 2 && q[2] == 0);
+      for (int i = 0; i < count; ++i) {
+        decodedZero = decodedZero || q[i] == 0;
+        decodedLineEnd = decodedLineEnd || q[i] == '\n' || q[i] == '\r';
+      }
       q += count;
       p += 4;
     }
   }
   *q = 0;
   if (decodedZero) {
-    return std::strlen(out);
+    return {std::strlen(out), decodedLineEnd};
   }
-  return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));
+  return {static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out)),
+          decodedLineEnd};
 }
 
 }  // namespace kovrel

@@ -27,6 +27,17 @@ void DecodeEncodedWords(const char* in, char* out);
 // to a zero byte, which ends the line for the pass after this one.
 std::size_t DecodeEncodedWords(std::string_view in, char* out);
 
+// What the line in `out` holds for a writer that turns every LF into CR LF
+// and for a fused kernel, both of which must know whether a word decoded
+// to a byte that a line read from a file never holds.
+struct DecodedLine {
+  std::size_t length;   // as DecodeEncodedWords returns it
+  bool decodedLineEnd;  // some word decoded to an LF or a CR
+};
+
+// DecodeEncodedWords, telling also of the line ends decoded.
+DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out);
+
 // Decodes the four base64 characters at `in` into three bytes at `out` and
 // returns how many of them count (1, 2 or 3, from the "=" padding).
 int DecodeBase64Group(const char* in, unsigned char* out);

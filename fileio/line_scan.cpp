@@ -35,22 +35,28 @@ std::uint32_t FirstMarkedByte(Word bits) {
   return static_cast<std::uint32_t>(bit / 8);
 }
 
-// Copies the bytes from `i` on, a word at a time while a whole word is
-// left, then byte by byte. A word is stored whole before it is looked at:
-// its bytes after a line end are copied too, but stay within `count`.
-std::uint32_t CopyWordsFrom(const unsigned char* p, std::uint32_t count,
+// Scans from `i` on, a word at a time while a whole word is left, then byte
+// by byte; with kCopy, copies what it scans to `out`. A word is stored
+// whole before it is looked at: its bytes after a line end are copied too,
+// but stay within `count`.
+template <bool kCopy>
+std::uint32_t ScanWordsFrom(const unsigned char* p, std::uint32_t count,
                             char* out, std::uint32_t i) {
   for (; count - i >= sizeof(Word); i += sizeof(Word)) {
     Word word;
     std::memcpy(&word, p + i, sizeof word);
-    std::memcpy(out + i, &word, sizeof word);
+    if constexpr (kCopy) {
+      std::memcpy(out + i, &word, sizeof word);
+    }
     const Word ends = LineEndBytes(word);
     if (ends != 0) {
       return i + FirstMarkedByte(ends);
     }
   }
   for (; i < count && !IsLineEnd(p[i]); ++i) {
-    out[i] = static_cast<char>(p[i]);
+    if constexpr (kCopy) {
+      out[i] = static_cast<char>(p[i]);
+    }
   }
   return i;
 }
@@ -66,21 +72,17 @@ struct Compare16 {
 };
 #endif
 
-}  // namespace
-
-std::uint32_t CopyToLineEndByWords(const unsigned char* p,
-                                   std::uint32_t count, char* out) {
-  return CopyWordsFrom(p, count, out, 0);
-}
-
-std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
+template <bool kCopy>
+std::uint32_t ScanToLineEnd(const unsigned char* p, std::uint32_t count,
                             char* out) {
 #if defined(KOVREL_SIMD_SSE2)
   std::uint32_t i = 0;
   for (; count - i >= 16; i += 16) {
     const __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
+    if constexpr (kCopy) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
+    }
     const Compare16 ends = LineEndMask([block](unsigned char end) {
       return Compare16{
           _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(end)))};
@@ -90,10 +92,30 @@ std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
       return i + static_cast<std::uint32_t>(std::countr_zero(mask));
     }
   }
-  return CopyWordsFrom(p, count, out, i);
+  return ScanWordsFrom<kCopy>(p, count, out, i);
 #else
-  return CopyWordsFrom(p, count, out, 0);
+  return ScanWordsFrom<kCopy>(p, count, out, 0);
 #endif
+}
+
+}  // namespace
+
+std::uint32_t CopyToLineEndByWords(const unsigned char* p,
+                                   std::uint32_t count, char* out) {
+  return ScanWordsFrom<true>(p, count, out, 0);
+}
+
+std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
+                            char* out) {
+  return ScanToLineEnd<true>(p, count, out);
+}
+
+std::uint32_t FindLineEndByWords(const unsigned char* p, std::uint32_t count) {
+  return ScanWordsFrom<false>(p, count, nullptr, 0);
+}
+
+std::uint32_t FindLineEnd(const unsigned char* p, std::uint32_t count) {
+  return ScanToLineEnd<false>(p, count, nullptr);
 }
 
 }  // namespace kovrel

@@ -18,4 +18,9 @@ std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
 std::uint32_t CopyToLineEndByWords(const unsigned char* p,
                                    std::uint32_t count, char* out);
 
+// The same scans without the copy: the offset of the first LF, CR or NUL
+// in the `count` bytes at `p`, or `count` if none is there.
+std::uint32_t FindLineEnd(const unsigned char* p, std::uint32_t count);
+std::uint32_t FindLineEndByWords(const unsigned char* p, std::uint32_t count);
+
 }  // namespace kovrel

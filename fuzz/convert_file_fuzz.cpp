@@ -1,14 +1,15 @@
 // Fuzz target: the whole program's work on arbitrary bytes as the input
 // file: open in memory mode, then convert into a memory buffer, under code
 // page 932, once with the line loop alone (ConvertFileByLines) and once
-// with ConvertFile for every kernel this machine can run. All must give
-// the same bytes and end in the same state.
+// with ConvertFile for every kernel and every base64 run form this machine
+// can run. All must give the same bytes and end in the same state.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "app/convert_file.h"
 #include "codepage/active_code_page.h"
+#include "convert/base64_run.h"
 #include "convert/fast_lines.h"
 #include "fuzz_support.h"
 #include "reference/file_conversion.h"
@@ -43,17 +44,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(size != 0 || wanted.out.empty());
   FUZZ_CHECK(wanted.state.position == size);
 
-  for (const kovrel::FastLinesKernelInfo& info :
-       kovrel::reference::KernelsToCompare()) {
-    const kovrel::reference::KernelScope pinned(info.name);
-    FUZZ_CHECK(pinned.pinned());
-    const auto got = Convert(name, kovrel::ConvertFile);
-    if (got.out != wanted.out || !(got.state == wanted.state)) {
-      std::fprintf(stderr, "the %s kernel parts from the line loop\n",
-                   info.name);
+  for (const kovrel::Base64RunDecoderInfo& form :
+       kovrel::AvailableBase64RunDecoders()) {
+    FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(form.name));
+    for (const kovrel::FastLinesKernelInfo& info :
+         kovrel::reference::KernelsToCompare()) {
+      const kovrel::reference::KernelScope pinned(info.name);
+      FUZZ_CHECK(pinned.pinned());
+      const auto got = Convert(name, kovrel::ConvertFile);
+      if (got.out != wanted.out || !(got.state == wanted.state)) {
+        std::fprintf(stderr,
+                     "the %s kernel with the %s base64 form parts from the "
+                     "line loop\n",
+                     info.name, form.name);
+      }
+      FUZZ_CHECK(got.out == wanted.out);
+      FUZZ_CHECK(got.state == wanted.state);
     }
-    FUZZ_CHECK(got.out == wanted.out);
-    FUZZ_CHECK(got.state == wanted.state);
   }
+  FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(
+      kovrel::AvailableBase64RunDecoders().back().name));
   return 0;
 }

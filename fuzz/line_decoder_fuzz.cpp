@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes as one line through DecodeEncodedWords and
 // then ConvertJisLine, under code page 932 and under 0, both forms of each
-// pass held to its plain byte loop (ReferenceDecode, ReferenceConvert):
+// pass (the decoding with every base64 run form) held to its plain byte loop (ReferenceDecode, ReferenceConvert):
 // the same bytes, the same length and the same set left in force. KanjiMode
 // carries over from one input to the next, as it does from line to line in
 // a file.
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "codepage/active_code_page.h"
+#include "convert/base64_run.h"
 #include "convert/line_decoder.h"
 #include "fuzz_support.h"
 #include "reference/line_passes.h"
@@ -38,9 +39,7 @@ bool Holds(const char* out, const std::string& expected) {
          out[expected.size()] == 0;
 }
 
-// Decodes `line`, which holds no zero byte, with both forms; returns the
-// line the next pass gets: the output up to its first zero byte.
-std::string Decode(const std::string& line) {
+std::string DecodeWithActiveForm(const std::string& line) {
   const std::string expected = kovrel::reference::ReferenceDecode(line);
   FUZZ_CHECK(expected.size() <= line.size());
   const std::size_t lineEnd = expected.find('\0') == std::string::npos
@@ -58,7 +57,38 @@ std::string Decode(const std::string& line) {
       kovrel::DecodeEncodedWords({exact.get(), line.size()}, lengthOut.get());
   FUZZ_CHECK(Holds(lengthOut.get(), expected));
   FUZZ_CHECK(length == lineEnd);
+
+  const std::unique_ptr<char[]> markedOut(new char[line.size() + 1]);
+  const kovrel::DecodedLine marked =
+      kovrel::DecodeEncodedWordsOfLine({exact.get(), line.size()}, markedOut.get());
+  FUZZ_CHECK(Holds(markedOut.get(), expected));
+  FUZZ_CHECK(marked.length == lineEnd);
+  // With the line's own LF and CR made bytes that decode alike (outside
+  // the alphabet, as they are, and neither "=" nor "?"), any line end in
+  // the output was decoded.
+  std::string withoutLineEnds = line;
+  for (char& c : withoutLineEnds) {
+    c = c == '\n' || c == '\r' ? '\x01' : c;
+  }
+  FUZZ_CHECK(marked.decodedLineEnd ==
+             (kovrel::reference::ReferenceDecode(withoutLineEnds)
+                  .find_first_of("\r\n") != std::string::npos));
   return expected.substr(0, lineEnd);
+}
+
+// Decodes `line`, which holds no zero byte, with both forms and every
+// base64 run form; returns the line the next pass gets: the output up to
+// its first zero byte.
+std::string Decode(const std::string& line) {
+  for (const kovrel::Base64RunDecoderInfo& form :
+       kovrel::AvailableBase64RunDecoders()) {
+    FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(form.name));
+    DecodeWithActiveForm(line);
+  }
+  // The chosen form, as the program has it.
+  FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(
+      kovrel::AvailableBase64RunDecoders().back().name));
+  return DecodeWithActiveForm(line);
 }
 
 // Converts `line`, which holds no zero byte, with both forms, from the set

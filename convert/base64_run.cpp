@@ -1,0 +1,192 @@
+// Runs of base64 groups: the plain form, the SSE2 form and the choice.
+#include "convert/base64_run.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <span>
+
+#include "convert/base64_run_forms.h"
+#include "convert/line_decoder.h"
+#include "simd/simd.h"
+
+#if defined(KOVREL_SIMD_SSE2)
+#include <emmintrin.h>
+#endif
+
+namespace kovrel {
+namespace {
+
+constexpr std::size_t kGroup = 4;
+constexpr std::size_t kGroupBytes = 3;
+
+bool IsDecodedLineEnd(unsigned char b) { return b == '\n' || b == '\r'; }
+
+#if defined(KOVREL_SIMD_SSE2)
+
+// Bytes lo..hi, with signed compares: neither bound is 0x80 or above, so
+// bytes from 0x80 up (negative) are outside.
+__m128i Between(__m128i c, char lo, char hi) {
+  return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                       _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(hi + 1))));
+}
+
+// The value of each byte in the base64 alphabet, 0 outside it; "=" (64)
+// is never among the bytes whose values are kept.
+__m128i Values(__m128i c) {
+  const __m128i upper = Between(c, 'A', 'Z');
+  const __m128i lower = Between(c, 'a', 'z');
+  const __m128i digit = Between(c, '0', '9');
+  const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+'));
+  const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+  // Each class moves its bytes by its own offset onto 0..63.
+  const __m128i offset = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')),
+                   _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
+      _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
+                   _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(62 - '+')),
+                                _mm_and_si128(slash, _mm_set1_epi8(63 - '/')))));
+  const __m128i inAlphabet =
+      _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, _mm_or_si128(plus, slash)));
+  return _mm_and_si128(_mm_add_epi8(c, offset), inAlphabet);
+}
+
+// The four groups' values (6 bits a byte) as their twelve bytes, in order,
+// in bytes 0..11; bytes 12..15 are zero.
+__m128i Pack(__m128i values) {
+  // Each 16-bit lane: first value * 64 + second.
+  const __m128i pairs =
+      _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 6),
+                    _mm_srli_epi16(values, 8));
+  // Each 32-bit lane: first pair * 4096 + second, the group's 24 bits.
+  const __m128i bits = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  // Its three bytes, high first, into memory order.
+  const __m128i ordered = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(0xFF)),
+                   _mm_and_si128(bits, _mm_set1_epi32(0xFF00))),
+      _mm_and_si128(_mm_slli_epi32(bits, 16), _mm_set1_epi32(0xFF0000)));
+  // Two groups side by side in each 64-bit half, then the halves.
+  const __m128i halves = _mm_or_si128(
+      _mm_and_si128(ordered, _mm_set1_epi64x(0xFFFFFF)),
+      _mm_and_si128(_mm_srli_epi64(ordered, 8), _mm_set1_epi64x(0xFFFFFF000000)));
+  return _mm_or_si128(
+      _mm_and_si128(halves, _mm_setr_epi32(-1, 0xFFFF, 0, 0)),
+      _mm_and_si128(_mm_srli_si128(halves, 2),
+                    _mm_setr_epi32(0, static_cast<int>(0xFFFF0000u), -1, 0)));
+}
+
+Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
+                              unsigned char* out) {
+  constexpr std::size_t kBlock = 16;
+  Base64Run run{0, 0, false, false};
+  unsigned zeros = 0;
+  unsigned lineEnds = 0;
+  while (size - run.consumed >= kBlock) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run.consumed));
+    const auto equals = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
+    // The groups before the first that holds "=".
+    const std::size_t groups =
+        equals == 0 ? kBlock / kGroup
+                    : static_cast<std::size_t>(std::countr_zero(equals)) / kGroup;
+    if (groups == 0) {
+      break;
+    }
+    const __m128i bytes = Pack(Values(block));
+    // Sixteen bytes stored: the output is behind the input by a quarter of
+    // it, so they end before out + size, as the 16 read end before in + size.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run.written), bytes);
+    const unsigned kept = (1u << (groups * kGroupBytes)) - 1;
+    zeros |= static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) &
+             kept;
+    lineEnds |= static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))) &
+                kept;
+    run.consumed += groups * kGroup;
+    run.written += groups * kGroupBytes;
+    if (groups < kBlock / kGroup) {
+      break;  // at a group with "=": the caller's
+    }
+  }
+  const Base64Run rest =
+      DecodeBase64RunPlain(in + run.consumed, size - run.consumed, out + run.written);
+  return {run.consumed + rest.consumed, run.written + rest.written,
+          zeros != 0 || rest.heldZero, lineEnds != 0 || rest.heldLineEnd};
+}
+
+#endif
+
+struct DecoderList {
+  std::array<Base64RunDecoderInfo, 3> decoders;
+  std::size_t count = 0;
+};
+
+const DecoderList& Decoders() {
+  static const DecoderList list = [] {
+    DecoderList l;
+    l.decoders[l.count++] = {"plain", &DecodeBase64RunPlain};
+#if defined(KOVREL_SIMD_SSE2)
+    l.decoders[l.count++] = {"sse2", &DecodeBase64RunSse2};
+#endif
+#if defined(KOVREL_SIMD_X86)
+    if (const Base64RunDecoderInfo* avx512 = Avx512Base64RunDecoder();
+        avx512 != nullptr && simd::CpuHasAvx512Vbmi2()) {
+      l.decoders[l.count++] = *avx512;
+    }
+#endif
+    return l;
+  }();
+  return list;
+}
+
+Base64RunDecoder active = nullptr;
+
+}  // namespace
+
+Base64Run DecodeBase64RunPlain(const unsigned char* in, std::size_t size,
+                               unsigned char* out) {
+  Base64Run run{0, 0, false, false};
+  while (size - run.consumed >= kGroup) {
+    const unsigned char* const p = in + run.consumed;
+    if (p[0] == '=' || p[1] == '=' || p[2] == '=' || p[3] == '=') {
+      break;
+    }
+    unsigned char* const q = out + run.written;
+    DecodeBase64Group(reinterpret_cast<const char*>(p), q);
+    for (std::size_t i = 0; i < kGroupBytes; ++i) {
+      run.heldZero = run.heldZero || q[i] == 0;
+      run.heldLineEnd = run.heldLineEnd || IsDecodedLineEnd(q[i]);
+    }
+    run.consumed += kGroup;
+    run.written += kGroupBytes;
+  }
+  return run;
+}
+
+std::span<const Base64RunDecoderInfo> AvailableBase64RunDecoders() {
+  const DecoderList& list = Decoders();
+  return {list.decoders.data(), list.count};
+}
+
+Base64RunDecoder ActiveBase64RunDecoder() {
+  if (active == nullptr) {
+    active = AvailableBase64RunDecoders().back().decoder;
+  }
+  return active;
+}
+
+bool PinBase64RunDecoderForTesting(const char* name) {
+  for (const Base64RunDecoderInfo& info : AvailableBase64RunDecoders()) {
+    if (std::strcmp(info.name, name) == 0) {
+      active = info.decoder;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kovrel

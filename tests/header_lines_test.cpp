@@ -1,0 +1,432 @@
+// The header lines, those the fused kernels decline (encoded words, Subject
+// lines and their folds): ConvertFile reads them in place in the image,
+// decodes their words with a base64 run form and converts the result with
+// the active kernel where it takes it. Held to ConvertFileByLines, the line
+// loop alone, for every kernel and every base64 form this machine has; and
+// each base64 run form held to the plain one.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/convert_file.h"
+#include "app/text_output.h"
+#include "convert/base64_run.h"
+#include "convert/fast_lines.h"
+#include "convert/line_decoder.h"
+#include "byte_diff.h"
+#include "code_page_scope.h"
+#include "fileio/file_object.h"
+#include "fileio/line_scan.h"
+#include "reference/kernel_scope.h"
+#include "reference/line_passes.h"
+#include "reference/random_lines.h"
+#include "test_files.h"
+
+namespace kovrel {
+namespace {
+
+const std::string kOpener = "=?ISO-2022-JP?B?";
+
+// base64 of `bytes`, padded with "=": six bits a character, taken from the
+// top of a window the bytes are shifted into.
+std::string Base64(const std::string& bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t window = 0;
+  int bits = 0;
+  for (const char c : bytes) {
+    window = (window << 8) | static_cast<unsigned char>(c);
+    for (bits += 8; bits >= 6; bits -= 6) {
+      out += kAlphabet[(window >> (bits - 6)) & 63];
+    }
+  }
+  if (bits > 0) {
+    out += kAlphabet[(window << (6 - bits)) & 63];
+  }
+  while (out.size() % 4 != 0) {
+    out += '=';
+  }
+  return out;
+}
+
+std::string Word(const std::string& bytes) { return kOpener + Base64(bytes) + "?="; }
+
+// Two-byte text of `pairs` pairs between its escapes: a word's usual bytes.
+std::string Jis(std::size_t pairs) {
+  std::string s = "\x1b$B";
+  for (std::size_t i = 0; i < pairs; ++i) {
+    s += static_cast<char>(0x30 + i % 0x40);
+    s += static_cast<char>(0x21 + (i * 7) % 0x5E);
+  }
+  return s + "\x1b(B";
+}
+
+// base64 text long enough for every vector step and its tail: 160
+// characters, 40 groups.
+const std::string kLongText = Base64(Jis(58));
+
+// Plain lines the kernels take, more than a block of them, after a case:
+// the line loop's state reaches them.
+const std::string kTail = test::Repeat("after the header lines\n", 8);
+
+struct Converted {
+  std::string out;
+  ConvertState state;
+};
+
+int AppendToString(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return 0;
+}
+
+using Driver = int (*)(FileObject&, TextOutput&, ConvertState*);
+
+Converted Convert(const std::string& path, Driver driver) {
+  Converted result;
+  FileObject file;
+  EXPECT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | ShareRead), 1);
+  auto out = std::make_unique<TextOutput>(AppendToString, &result.out);
+  EXPECT_EQ(driver(file, *out, &result.state), 0);
+  EXPECT_TRUE(out->Flush());
+  return result;
+}
+
+// Pins a base64 run form for a scope, then puts back the chosen one.
+class Base64FormScope {
+ public:
+  explicit Base64FormScope(const char* name)
+      : pinned_(PinBase64RunDecoderForTesting(name)) {}
+  ~Base64FormScope() {
+    PinBase64RunDecoderForTesting(AvailableBase64RunDecoders().back().name);
+  }
+  Base64FormScope(const Base64FormScope&) = delete;
+  Base64FormScope& operator=(const Base64FormScope&) = delete;
+  bool pinned() const { return pinned_; }
+
+ private:
+  bool pinned_;
+};
+
+class HeaderLinesTest : public testing::Test {
+ protected:
+  // Converts `bytes` with the line loop alone, then with ConvertFile under
+  // every kernel and base64 form, and expects the same bytes and state.
+  void ExpectSameAsLineLoop(const std::string& name, const std::string& bytes) {
+    test::ScratchDir dir;
+    const std::string path = dir.Write("in.txt", bytes);
+    const Converted wanted = Convert(path, ConvertFileByLines);
+    for (const Base64RunDecoderInfo& form : AvailableBase64RunDecoders()) {
+      const Base64FormScope formScope(form.name);
+      ASSERT_TRUE(formScope.pinned()) << form.name;
+      for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+        const reference::KernelScope pinned(info.name);
+        ASSERT_TRUE(pinned.pinned()) << info.name;
+        const Converted got = Convert(path, ConvertFile);
+        const std::string where = name + " with the " + info.name +
+                                  " kernel and the " + form.name + " base64 form";
+        EXPECT_TRUE(test::SameBytes(got.out, wanted.out)) << where;
+        EXPECT_EQ(got.state, wanted.state) << where;
+      }
+    }
+  }
+
+  // Each case of `lines` as a file of its own: alone, and before kTail.
+  void ExpectEachSameAsLineLoop(const std::string& name,
+                                const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string which = name + " #" + std::to_string(i);
+      ExpectSameAsLineLoop(which, lines[i]);
+      ExpectSameAsLineLoop(which + " before a tail", lines[i] + kTail);
+    }
+  }
+
+ private:
+  test::CodePageScope codePage_{932};
+};
+
+TEST_F(HeaderLinesTest, WordCutAtEveryLength) {
+  // The line ends inside the word's text after every number of characters:
+  // in a Subject, in its fold, and in another header, with the two-byte
+  // set left open or not.
+  std::vector<std::string> files;
+  for (std::size_t length = 0; length <= kLongText.size(); ++length) {
+    const std::string cut = kOpener + kLongText.substr(0, length);
+    files.push_back("Subject: " + cut + "\n" + " " + cut + "\n" + "From: " +
+                    cut + "\nplain\n" + "To: x " + cut);
+  }
+  ExpectEachSameAsLineLoop("word cut", files);
+}
+
+TEST_F(HeaderLinesTest, EqualsAndQuestionMarkAtEveryPlaceInAGroup) {
+  // "=" and "?" (and the closer "?=") put in place of each character of a
+  // word's text, so that every vector step meets it at every offset of a
+  // group and of a block, then more text: the groups after it go on.
+  std::vector<std::string> files;
+  for (const std::string mark : {"=", "?", "?=", "=="}) {
+    for (std::size_t at = 0; at + mark.size() <= 72; ++at) {
+      std::string text = kLongText;
+      text.replace(at, mark.size(), mark);
+      files.push_back("Subject: " + kOpener + text + "?= tail\n" + "\t" +
+                      kOpener + text + "?=\nFrom: " + kOpener + text + "\n");
+    }
+  }
+  ExpectEachSameAsLineLoop("marked group", files);
+}
+
+TEST_F(HeaderLinesTest, CloserRightAfterTheOpener) {
+  ExpectEachSameAsLineLoop(
+      "empty word",
+      {"Subject: " + kOpener + "?=\n",
+       "Subject: " + kOpener + "?=" + kOpener + "?=x\n " + kOpener + "?=\n",
+       "From: " + kOpener + "?=" + Word(Jis(3)) + "\n",
+       "Subject: " + kOpener + "?=?=\n", "To: " + kOpener + "?\n",
+       "Subject: " + kOpener + "=?=\n"});
+}
+
+TEST_F(HeaderLinesTest, BytesOutsideTheAlphabet) {
+  // Every byte but the line ends inside a word's text, at each offset of a
+  // 16-byte block; each counts 0.
+  std::vector<std::string> files;
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    if (byte == '\n' || byte == '\r') {
+      continue;
+    }
+    std::string text = kLongText;
+    text[byte % 64] = static_cast<char>(byte);
+    text[64 + byte % 17] = static_cast<char>(byte);
+    files.push_back("Subject: " + kOpener + text + "?=\n");
+  }
+  // All of them in one word, twice over, in a line of their own too.
+  std::string all;
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    if (byte != '\n' && byte != '\r') {
+      all += static_cast<char>(byte);
+    }
+  }
+  std::string joined;
+  for (const std::string& file : files) {
+    joined += file;
+  }
+  ExpectSameAsLineLoop("bytes outside the alphabet", joined + kTail);
+  ExpectSameAsLineLoop("all bytes in one word",
+                       "Subject: " + kOpener + all + all + "?=\n" + kOpener +
+                           all + "?=\n" + kTail);
+}
+
+TEST_F(HeaderLinesTest, DecodedLineEndAndDecodedZero) {
+  // Decoded LF and CR become CR LF and stay, as the line loop writes them;
+  // a decoded zero ends the line there. At each offset of the decoded text,
+  // in a Subject being joined and outside one.
+  std::vector<std::string> files;
+  for (const char byte : {'\n', '\r', '\0'}) {
+    for (std::size_t at = 0; at < 50; ++at) {
+      std::string bytes = Jis(24);
+      bytes[at] = byte;
+      files.push_back("Subject: " + Word(bytes) + "\n " + Word(bytes) +
+                      " x\nFrom: " + Word(bytes) + "\n");
+    }
+  }
+  files.push_back("Subject: " + Word("a\r\nb") + "\n\t" + Word("\n") + "\n");
+  files.push_back("To: " + Word(std::string("\x1b$B$\0\x1b(B", 7)) + Word("\n") + "\n");
+  ExpectEachSameAsLineLoop("decoded line end", files);
+}
+
+TEST_F(HeaderLinesTest, FoldInsideASubject) {
+  const std::string word = Word(Jis(9));
+  ExpectEachSameAsLineLoop(
+      "fold",
+      {"Subject: " + word + "\n " + word + "\n\t" + word + "\nTo: x\n",
+       // The fold is plain, or holds the rest of a cut word.
+       "Subject: " + word + "\n plain fold\n  two blanks\n\t\ttwo tabs\nx\n",
+       "Subject: " + kOpener + kLongText.substr(0, 30) + "\n " +
+           kLongText.substr(30, 40) + "?=\nx\n",
+       // The two-byte set left open across the fold.
+       "Subject: " + Word("\x1b$B$3$l") + "\n " + Word("$J$s\x1b(B") + "\nx\n",
+       "Subject: \x1b$B$3\n $l\n" + std::string("\x1b(B") + "\n",
+       // A fold that itself starts with the header, and an empty fold.
+       "Subject: a\n Subject: " + word + "\n \n" + word + "\n",
+       "Subject: " + word + "\r\n " + word + "\r\n\tz\r\nend\r\n",
+       "Subject: " + word + "\r " + word + "\r\n",
+       "Subject: " + word + "\n " + word});
+}
+
+TEST_F(HeaderLinesTest, HeaderLinesNearTheLengthLimits) {
+  // Header lines of the kernels' longest line and of the line buffer: the
+  // in-place read cuts them every 4095 bytes as ReadLine does.
+  for (const std::size_t length : {3990u, 3999u, 4000u, 4094u, 4095u, 4096u, 8191u}) {
+    std::string text;
+    while (text.size() < length) {
+      text += kLongText;
+    }
+    const std::string name = "line of " + std::to_string(length);
+    ExpectSameAsLineLoop(name, ("Subject: " + kOpener + text).substr(0, length) +
+                                   "\n " + Word(Jis(3)) + "\n" + kTail);
+    ExpectSameAsLineLoop(name + " with CR LF",
+                         ("From: " + kOpener + text).substr(0, length) + "\r\n" +
+                             kTail);
+  }
+}
+
+TEST_F(HeaderLinesTest, GeneratedHeaders) {
+  // Random mail headers, the fuzzer's kind of text, with each line end.
+  for (const reference::LineEnd end : reference::kLineEnds) {
+    reference::RandomLines random(21);
+    std::string mail;
+    while (mail.size() < (1u << 16)) {
+      const std::string nl(random.Terminator(end));
+      std::string bytes;
+      for (std::uint32_t i = random.Below(40); i > 0; --i) {
+        bytes += static_cast<char>(random.Below(256));
+      }
+      std::string text = Base64(random.Below(2) == 0 ? bytes : Jis(random.Below(20)));
+      if (random.Below(4) == 0 && !text.empty()) {
+        text[random.Below(static_cast<std::uint32_t>(text.size()))] =
+            "=?A\x80"[random.Below(4)];
+      }
+      const std::string word = kOpener + text + (random.Below(8) == 0 ? "" : "?=");
+      switch (random.Below(5)) {
+        case 0:
+          mail += "Subject: " + word + nl;
+          break;
+        case 1:
+          mail += (random.Below(2) == 0 ? " " : "\t") + word + nl;
+          break;
+        case 2:
+          mail += "From: " + word + " <a@example.org>" + nl;
+          break;
+        case 3:
+          mail += Jis(random.Below(10)) + nl;
+          break;
+        default:
+          mail += "plain line" + nl;
+          break;
+      }
+    }
+    ExpectSameAsLineLoop(std::string("generated headers, ") +
+                             reference::NameOf(end) + " line ends",
+                         mail);
+  }
+}
+
+TEST_F(HeaderLinesTest, OtherCodePages) {
+  // Outside code page 932 no kernel converts, but the in-place read does.
+  const std::string mail = "Subject: " + Word(Jis(5)) + "\n " + Word("a\nb") +
+                           "\nFrom: " + Word(Jis(4)) + "\n" + kTail;
+  for (const std::uint32_t codePage : {0u, 936u}) {
+    const test::CodePageScope scope(codePage);
+    ExpectSameAsLineLoop("code page " + std::to_string(codePage), mail);
+  }
+}
+
+// Each base64 run form against the plain one on `text`: the same result,
+// the same bytes, and nothing stored at or past out + size.
+void ExpectSameRun(const std::string& text, const std::string& name) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  constexpr std::size_t kGuard = 64;
+  std::vector<unsigned char> plainOut(text.size() + kGuard, 0xA5);
+  const Base64Run wanted = DecodeBase64RunPlain(in, text.size(), plainOut.data());
+  for (const Base64RunDecoderInfo& form : AvailableBase64RunDecoders()) {
+    std::vector<unsigned char> out(text.size() + kGuard, 0xA5);
+    const Base64Run got = form.decoder(in, text.size(), out.data());
+    const std::string where = name + " with the " + form.name + " form";
+    ASSERT_EQ(got.consumed, wanted.consumed) << where;
+    ASSERT_EQ(got.written, wanted.written) << where;
+    EXPECT_EQ(got.heldZero, wanted.heldZero) << where;
+    EXPECT_EQ(got.heldLineEnd, wanted.heldLineEnd) << where;
+    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got.written)),
+              std::string(plainOut.begin(),
+                          plainOut.begin() + static_cast<std::ptrdiff_t>(wanted.written)))
+        << where;
+    for (std::size_t i = text.size(); i < out.size(); ++i) {
+      ASSERT_EQ(out[i], 0xA5) << where << ": stored at out + " << i;
+    }
+  }
+}
+
+TEST(Base64Run, EveryFormDecodesAsThePlainOne) {
+  // Every length, with "=" at every place, and bytes that decode to the
+  // line ends and zero at every group.
+  for (std::size_t length = 0; length <= kLongText.size(); ++length) {
+    const std::string text = kLongText.substr(0, length);
+    ExpectSameRun(text, "length " + std::to_string(length));
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string marked = text;
+      marked[at] = '=';
+      ExpectSameRun(marked, "length " + std::to_string(length) + ", = at " +
+                                std::to_string(at));
+    }
+  }
+  for (const char byte : {'\n', '\r', '\0'}) {
+    for (std::size_t at = 0; at < 100; at += 7) {
+      std::string bytes = Jis(40);
+      bytes[at] = byte;
+      ExpectSameRun(Base64(bytes), "decoded byte " + std::to_string(byte) +
+                                       " at " + std::to_string(at));
+    }
+  }
+  std::string all;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    all += static_cast<char>(byte);
+  }
+  ExpectSameRun(all, "every byte");
+  ExpectSameRun(all.substr(64) + all.substr(0, 64), "every byte, turned");
+}
+
+TEST(Base64Run, DecodeEncodedWordsWithEveryFormAsTheByteLoop) {
+  // The line pass over words in each form, held to the byte loop: the
+  // bytes, the length and whether a line end was decoded. The words of
+  // these tests are what they seem:
+  ASSERT_EQ(Base64("\x1b$B$3$l"), "GyRCJDMkbA==");
+  ASSERT_EQ(Base64("ab\n"), "YWIK");
+  ASSERT_EQ(Base64(std::string("\0\r", 2)), "AA0=");
+  std::vector<std::string> lines;
+  for (std::size_t length = 0; length <= kLongText.size(); length += 3) {
+    lines.push_back("Subject: " + kOpener + kLongText.substr(0, length));
+    lines.push_back(kOpener + kLongText.substr(0, length) + "?=" + kOpener +
+                    kLongText.substr(length) + "?= x");
+  }
+  for (const char byte : {'\n', '\r', '\0'}) {
+    lines.push_back("a " + Word(std::string("xy") + byte + "z") + " b");
+  }
+  for (const Base64RunDecoderInfo& form : AvailableBase64RunDecoders()) {
+    const Base64FormScope scope(form.name);
+    for (const std::string& line : lines) {
+      const std::string wanted = reference::ReferenceDecode(line);
+      std::vector<char> out(line.size() + 1);
+      const DecodedLine got = DecodeEncodedWordsOfLine(line, out.data());
+      const std::string where = form.name + std::string(": ") + line;
+      EXPECT_EQ(std::string(out.data(), got.length),
+                wanted.substr(0, wanted.find('\0')))
+          << where;
+      EXPECT_EQ(got.decodedLineEnd, wanted.find_first_of("\r\n") != std::string::npos)
+          << where;
+    }
+  }
+}
+
+TEST(LineScan, FindLineEndAsTheCopyingScan) {
+  for (const auto find : {&FindLineEnd, &FindLineEndByWords}) {
+    for (std::uint32_t count = 0; count <= 40; ++count) {
+      for (const char end : {'\n', '\r', '\0', 'x'}) {
+        for (std::uint32_t at = 0; at < count || at == 0; ++at) {
+          std::vector<unsigned char> in(count);
+          for (std::uint32_t i = 0; i < count; ++i) {
+            in[i] = static_cast<unsigned char>(i == at ? end : 'a' + i % 26);
+          }
+          std::vector<char> copy(count);
+          EXPECT_EQ(find(in.data(), count),
+                    CopyToLineEndByWords(in.data(), count, copy.data()))
+              << "count " << count << " at " << at;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kovrel
