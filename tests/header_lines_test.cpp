@@ -6,21 +6,20 @@
 // each base64 run form held to the plain one.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/convert_file.h"
-#include "app/text_output.h"
 #include "convert/base64_run.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "byte_diff.h"
 #include "code_page_scope.h"
-#include "fileio/file_object.h"
 #include "fileio/line_scan.h"
+#include "reference/file_conversion.h"
+#include "reference/kernel_list.h"
 #include "reference/kernel_scope.h"
 #include "reference/line_passes.h"
 #include "reference/random_lines.h"
@@ -74,25 +73,11 @@ const std::string kLongText = Base64(Jis(58));
 // the line loop's state reaches them.
 const std::string kTail = test::Repeat("after the header lines\n", 8);
 
-struct Converted {
-  std::string out;
-  ConvertState state;
-};
+using Converted = reference::FileConversion;
 
-int AppendToString(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return 0;
-}
-
-using Driver = int (*)(FileObject&, TextOutput&, ConvertState*);
-
-Converted Convert(const std::string& path, Driver driver) {
-  Converted result;
-  FileObject file;
-  EXPECT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | ShareRead), 1);
-  auto out = std::make_unique<TextOutput>(AppendToString, &result.out);
-  EXPECT_EQ(driver(file, *out, &result.state), 0);
-  EXPECT_TRUE(out->Flush());
+Converted Convert(const std::string& path, reference::FileDriver driver) {
+  Converted result = reference::ConvertFileToString(path, driver);
+  EXPECT_EQ(result.fault, "") << path;
   return result;
 }
 
@@ -123,7 +108,7 @@ class HeaderLinesTest : public testing::Test {
     for (const Base64RunDecoderInfo& form : AvailableBase64RunDecoders()) {
       const Base64FormScope formScope(form.name);
       ASSERT_TRUE(formScope.pinned()) << form.name;
-      for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+      for (const FastLinesKernelInfo& info : reference::KernelsToCompare()) {
         const reference::KernelScope pinned(info.name);
         ASSERT_TRUE(pinned.pinned()) << info.name;
         const Converted got = Convert(path, ConvertFile);
