@@ -103,17 +103,19 @@ for corpus in $corpora; do
   # One run's parts: kovrel's steps timed inside it (the split program),
   # next to the copy's reads and writes, in pairs as above.
   rm -f "$work/$corpus.split" "$work/$corpus.copy"
-  pair "$runs" 0 "$split" "$file" "$work/$corpus.split" -- \
-    "$copy" "$file" "$work/$corpus.copy" >/dev/null
+  walls=$(pair "$runs" 0 "$split" "$file" "$work/$corpus.split" -- \
+    "$copy" "$file" "$work/$corpus.copy" | awk '{ print $7, $8 }')
   load=$(median_of 1 "$work/$corpus.split")
   convert=$(median_of 2 "$work/$corpus.split")
   writes=$(median_of 3 "$work/$corpus.split")
   reads=$(median_of 1 "$work/$corpus.copy")
   copy_writes=$(median_of 2 "$work/$corpus.copy")
-  awk -v corpus="$corpus" -v l="$load" -v c="$convert" -v w="$writes" \
-    -v r="$reads" -v cw="$copy_writes" 'BEGIN {
-      printf "| %-9s | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f |\n",
-             corpus, l, c, w, l + c + w, r, cw, r + cw
+  # The rest of a run's wall time is the process's start and exit (the
+  # exit gives the image's pages back).
+  echo "$walls" | awk -v corpus="$corpus" -v l="$load" -v c="$convert" \
+    -v w="$writes" -v r="$reads" -v cw="$copy_writes" '{
+      printf "| %-9s | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f |\n",
+             corpus, l, c, w, $1 - l - c - w, $1, r, cw, $2 - r - cw, $2
     }' >>"$splits"
 done
 
@@ -159,9 +161,10 @@ cat "$rows"
 echo "mail-crlf user time per byte / text's: $per_byte (paired; goal ≤ 1.1)"
 echo
 echo "== where one run's time goes, ms (medians of $runs runs; kovrel's"
-echo "   parts timed inside it, beside the copy's reads and writes)"
-echo "| corpus    | load | conversion | writes | kovrel in all | copy: reads | copy: writes | copy in all |"
-echo "|-----------|-----:|-----------:|-------:|--------------:|------------:|-------------:|------------:|"
+echo "   parts timed inside it, beside the copy's reads and writes; the rest"
+echo "   of the median wall time is start and exit)"
+echo "| corpus    | load | conversion | writes | start, exit | kovrel in all | copy: reads | writes | start, exit | copy in all |"
+echo "|-----------|-----:|-----------:|-------:|------------:|--------------:|------------:|-------:|------------:|------------:|"
 cat "$splits"
 echo
 echo "== a fresh image of the text corpus: the load, ms, median (minimum –"
