@@ -124,9 +124,11 @@ package-windows: windows
 	cmake --build $(WINDOWS_BUILD) --target package
 
 # make bench: time kovrel against a plain copy, cat, iconv and nkf on
-# generated corpora, then the micro-benchmarks (needs Google Benchmark,
-# hyperfine, nkf and time; corpora go to build/bench/). BENCH_RUNS=N sets
-# the timed runs of each command on a corpus (default 20).
+# generated corpora in pairs of runs, one run's parts, start-up on the
+# sample mail, then the micro-benchmarks (needs Google Benchmark and nkf;
+# corpora go to build/bench/). BENCH_RUNS=N sets the pairs of runs of each
+# comparison (default 10), BENCH_BASELINE=PROGRAM an earlier kovrel to set
+# beside this one (bench/run.sh has the rest).
 .PHONY: bench
 bench: all
 	cmake --build $(BUILD) --target bench

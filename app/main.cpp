@@ -32,6 +32,7 @@ int Run(int argc, char** argv, kovrel::TextOutput& out) {
     out.Write(argv[1], std::strlen(argv[1]));
     return 1;
   }
+  kovrel::WidenStandardOutputPipe(file.MemoryImage().size);
   return kovrel::ConvertFile(file, out);
 }
 
@@ -39,7 +40,6 @@ int Run(int argc, char** argv, kovrel::TextOutput& out) {
 
 int main(int argc, char** argv) {
   kovrel::FixActiveCodePage();
-  kovrel::WidenStandardOutputPipe();
   static kovrel::TextOutput out(kovrel::WriteStandardOutput, nullptr);
   const int status = Run(argc, argv, out);
   if (!out.Flush()) {

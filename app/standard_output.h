@@ -2,16 +2,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kovrel {
 
 // A TextOutput::Sink; the context is unused.
 int WriteStandardOutput(void* context, const char* data, std::size_t size);
 
-// When standard output is a pipe smaller than 1 MiB, asks the system to
-// make it that large, so that kovrel and the reader take turns less often.
+// When standard output is a pipe smaller than 1 MiB and the file of
+// `fileSize` bytes is large enough to gain from it, asks the system to make
+// the pipe that large, so that kovrel and the reader take turns less often.
 // A refusal, or an output that is no pipe, leaves everything as it was.
-void WidenStandardOutputPipe();
+void WidenStandardOutputPipe(std::uint64_t fileSize);
 
 #if defined(_WIN32)
 // The errno value that names a failed write's GetLastError code in the

@@ -47,6 +47,6 @@ int WriteStandardOutput(void* /*context*/, const char* data,
   return 0;
 }
 
-void WidenStandardOutputPipe() {}  // the system sizes its pipes itself
+void WidenStandardOutputPipe(std::uint64_t /*fileSize*/) {}  // the system sizes its pipes itself
 
 }  // namespace kovrel

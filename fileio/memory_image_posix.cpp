@@ -51,19 +51,25 @@ std::size_t ReadHugePageSize(std::size_t page) {
   return powerOfTwo && size > page ? size : 0;
 }
 
-struct PageSizes {
-  std::size_t page;
-  std::size_t huge;  // 0: none
-};
-
-const PageSizes& SystemPageSizes() {
-  static const PageSizes sizes = [] {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const std::size_t unit = page > 0 ? static_cast<std::size_t>(page) : 4096;
-    return PageSizes{unit, ReadHugePageSize(unit)};
+std::size_t PageSize() {
+  static const std::size_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::size_t>(size) : std::size_t{4096};
   }();
-  return sizes;
+  return page;
 }
+
+std::size_t HugePageSize() {
+  static const std::size_t huge = ReadHugePageSize(PageSize());
+  return huge;
+}
+
+// Below this size the huge page size is not asked for: asking opens, reads
+// and closes a file, a measurable part of a small mail's run, and an image
+// smaller than the smallest huge page (2 MiB, over 4 KiB pages; more over
+// larger ones) gets none anyway. From there on the huge pages pay
+// (doc/speed.md has the measurement).
+constexpr std::size_t kHugePagesFrom = std::size_t{2} << 20;
 
 // An anonymous mapping of at least `total` bytes; once it spans a huge page
 // it starts and ends on huge page boundaries, so that loading the file
@@ -71,9 +77,8 @@ const PageSizes& SystemPageSizes() {
 // image must stay a snapshot, and a mapped file cut short while it is read
 // would kill the process.
 unsigned char* Map(std::size_t total, std::size_t& length) {
-  const PageSizes& sizes = SystemPageSizes();
-  const std::size_t hugePage = sizes.huge;
-  length = RoundUp(total, sizes.page);
+  const std::size_t hugePage = total >= kHugePagesFrom ? HugePageSize() : 0;
+  length = RoundUp(total, PageSize());
   std::size_t reserve = length;
   if (hugePage != 0 && length >= hugePage) {
     length = RoundUp(total, hugePage);
