@@ -15,12 +15,11 @@ struct CodeSetName {
 };
 
 constexpr CodeSetName kDoubleByteCodeSets[] = {
-    {"SJIS", 932},     {"SHIFTJIS", 932},  {"CP932", 932},
-    {"WINDOWS31J", 932}, {"MSKANJI", 932}, {"GBK", 936},
-    {"GB2312", 936},   {"EUCCN", 936},     {"CP936", 936},
-    {"EUCKR", 949},    {"UHC", 949},       {"CP949", 949},
-    {"BIG5", 950},     {"BIG5HKSCS", 950}, {"CP950", 950},
-    {"JOHAB", 1361},   {"CP1361", 1361},
+    {"SJIS", 932},    {"SHIFTJIS", 932},  {"CP932", 932},  {"WINDOWS31J", 932},
+    {"MSKANJI", 932}, {"GBK", 936},       {"GB2312", 936}, {"EUCCN", 936},
+    {"CP936", 936},   {"EUCKR", 949},     {"UHC", 949},    {"CP949", 949},
+    {"BIG5", 950},    {"BIG5HKSCS", 950}, {"CP950", 950},  {"JOHAB", 1361},
+    {"CP1361", 1361},
 };
 
 constexpr std::uint32_t kDefaultCodePage = 932;
@@ -47,8 +46,8 @@ std::uint32_t CodePageFromLocale(const char* locale) {
     if (*p == '-' || *p == '_') {
       continue;
     }
-    codeSet += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A')
-                                        : *p;
+    codeSet +=
+        (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
   }
   for (const CodeSetName& entry : kDoubleByteCodeSets) {
     if (codeSet == entry.name) {

@@ -75,9 +75,9 @@ class LineLoop {
     }
     const unsigned char* const line = image.data + image.position;
     const std::size_t left = image.size - image.position;
-    const std::size_t room = left < kLineCapacity - 1 ? left : kLineCapacity - 1;
-    std::size_t length =
-        FindLineEnd(line, static_cast<std::uint32_t>(room));
+    const std::size_t room =
+        left < kLineCapacity - 1 ? left : kLineCapacity - 1;
+    std::size_t length = FindLineEnd(line, static_cast<std::uint32_t>(room));
     std::size_t taken = length;
     if (length < room) {
       // Stopped at a line end, which goes with the line; a CR's LF may lie
@@ -112,12 +112,15 @@ class LineLoop {
     const std::span<unsigned char> out = out_.Reserve(kLineRoom);
     if (decoded.decodedLineEnd || out.empty()) {
       // A decoded LF must become CR LF, as Write makes it.
-      out_.Write(line_, ConvertJisLine({work_, decoded.length}, line_, kanjiMode_));
-    } else if (kernel != nullptr && ConvertWithKernel(kernel, decoded.length, out)) {
+      out_.Write(line_,
+                 ConvertJisLine({work_, decoded.length}, line_, kanjiMode_));
+    } else if (kernel != nullptr &&
+               ConvertWithKernel(kernel, decoded.length, out)) {
       return true;
     } else {
       out_.Commit(ConvertJisLine({work_, decoded.length},
-                                 reinterpret_cast<char*>(out.data()), kanjiMode_));
+                                 reinterpret_cast<char*>(out.data()),
+                                 kanjiMode_));
     }
     if (!subjectMode_) {
       out_.WriteLineBreak();
@@ -132,7 +135,8 @@ class LineLoop {
     const MemoryImageView image = file_.MemoryImage();
     // The file's last byte stays with the line loop: it knows what the end
     // of the file makes of the last line.
-    if (image.data == nullptr || image.position + std::size_t{1} >= image.size) {
+    if (image.data == nullptr ||
+        image.position + std::size_t{1} >= image.size) {
       return 0;
     }
     const std::size_t size = image.size - image.position - 1;
@@ -148,7 +152,6 @@ class LineLoop {
   }
 
   bool SubjectMode() const { return subjectMode_; }
-
 
   ConvertState State() const {
     return {kanjiMode_, subjectMode_, file_.GetPosition()};
@@ -172,8 +175,9 @@ class LineLoop {
     // it, the kernel sees one line.
     text[length] = '\n';
     std::int32_t mode = kanjiMode_;
-    const FastLinesResult done = kernel(text + start, length - start + 1,
-                                        out.data() + start, out.size() - start, mode);
+    const FastLinesResult done =
+        kernel(text + start, length - start + 1, out.data() + start,
+               out.size() - start, mode);
     if (done.consumed != length - start + 1) {
       return false;
     }

@@ -26,8 +26,8 @@ int Run(int argc, char** argv, kovrel::TextOutput& out) {
     out.Write(kUsage, sizeof kUsage - 1);
     return 1;
   }
-  if (!file.Open(argv[1], kovrel::OpenInMemory | kovrel::OpenText |
-                              kovrel::ShareRead)) {
+  if (!file.Open(argv[1],
+                 kovrel::OpenInMemory | kovrel::OpenText | kovrel::ShareRead)) {
     out.Write(kOpenError, sizeof kOpenError - 1);
     out.Write(argv[1], std::strlen(argv[1]));
     return 1;

@@ -6,8 +6,7 @@
 
 namespace kovrel {
 
-int WriteStandardOutput(void* /*context*/, const char* data,
-                        std::size_t size) {
+int WriteStandardOutput(void* /*context*/, const char* data, std::size_t size) {
   return sys::WriteAll(STDOUT_FILENO, data, size);
 }
 

@@ -24,16 +24,15 @@ int ErrnoFromWriteError(unsigned long error) {
   }
 }
 
-int WriteStandardOutput(void* /*context*/, const char* data,
-                        std::size_t size) {
+int WriteStandardOutput(void* /*context*/, const char* data, std::size_t size) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) {
     return EBADF;  // the process was started without standard output
   }
   while (size > 0) {
     // WriteFile takes a 32-bit count.
-    const DWORD chunk = size > 0x40000000u ? 0x40000000u
-                                           : static_cast<DWORD>(size);
+    const DWORD chunk =
+        size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!WriteFile(out, data, chunk, &written, nullptr)) {
       return ErrnoFromWriteError(GetLastError());
@@ -47,6 +46,7 @@ int WriteStandardOutput(void* /*context*/, const char* data,
   return 0;
 }
 
-void WidenStandardOutputPipe(std::uint64_t /*fileSize*/) {}  // the system sizes its pipes itself
+void WidenStandardOutputPipe(std::uint64_t /*fileSize*/) {
+}  // the system sizes its pipes itself
 
 }  // namespace kovrel

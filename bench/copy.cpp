@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   struct stat status {};
-  const std::uint64_t size =
-      ::fstat(in, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  const std::uint64_t size = ::fstat(in, &status) == 0
+                                 ? static_cast<std::uint64_t>(status.st_size)
+                                 : 0;
   kovrel::WidenStandardOutputPipe(size);
   std::vector<char> block(kBlock);
   double readSeconds = 0;

@@ -144,9 +144,9 @@ void AppendTextLine(Random& random, std::string& out) {
     const std::uint32_t room =
         target - static_cast<std::uint32_t>(out.size() - start);
     if (random.Below(2) == 0 && room >= 10) {
-      AppendJisRun(random, out, random.Between(1, (room - 6) / 2 < 12
-                                                      ? (room - 6) / 2
-                                                      : 12));
+      AppendJisRun(
+          random, out,
+          random.Between(1, (room - 6) / 2 < 12 ? (room - 6) / 2 : 12));
     } else {
       AppendAsciiRun(random, out, random.Between(1, room < 24 ? room : 24));
     }
@@ -172,11 +172,11 @@ void AppendMessage(Random& random, std::uint32_t number, std::string& out) {
   AppendFoldedSubject(
       out, "Subject: ", word, [&] { return random.Between(1, 3); },
       [](std::uint32_t k) { return k % 2 == 1 ? ' ' : '\t'; }, lineEnd);
-  std::snprintf(line, sizeof line,
-                "Date: Sat, 19 Dec 2026 10:%02u:00 +0900\n", number % 60);
+  std::snprintf(line, sizeof line, "Date: Sat, 19 Dec 2026 10:%02u:00 +0900\n",
+                number % 60);
   out += line;
-  std::snprintf(line, sizeof line, "Message-ID: <%u.%u@example.org>\n",
-                number, random.Below(100000));
+  std::snprintf(line, sizeof line, "Message-ID: <%u.%u@example.org>\n", number,
+                random.Below(100000));
   out += line;
   out += "MIME-Version: 1.0\n";
   out += "Content-Type: text/plain; charset=ISO-2022-JP\n";
@@ -218,8 +218,9 @@ void AppendMail(Random& random, std::uint32_t number, std::string& out) {
   out += line;
   AppendTime(sent + 1, out);
   out += " +0900\n";
-  std::snprintf(line, sizeof line, "Message-ID: <20261219.%u.%05u@example.net>\n",
-                number, random.Below(100000));
+  std::snprintf(line, sizeof line,
+                "Message-ID: <20261219.%u.%05u@example.net>\n", number,
+                random.Below(100000));
   out += line;
   out += "Date: Sat, 19 Dec 2026 ";
   AppendTime(sent, out);

@@ -23,19 +23,19 @@ std::size_t RunFusedPass(FastLinesKernel kernel, const PassInput& in) {
     if (out.size() - used < 8192) {
       used = 0;
     }
-    const FastLinesResult r = kernel(bytes + position, size - position,
-                                     out.data() + used, out.size() - used,
-                                     kanjiMode);
+    const FastLinesResult r =
+        kernel(bytes + position, size - position, out.data() + used,
+               out.size() - used, kanjiMode);
     position += r.consumed;
     used += r.written;
     taken += r.consumed;
     // Stopped by a line, not for room: the line loop takes it.
-    if (out.size() - used >=
-        kFastLinesMaxLine + 2 + kFastLinesWriteSlack) {
+    if (out.size() - used >= kFastLinesMaxLine + 2 + kFastLinesWriteSlack) {
       const void* lf = std::memchr(bytes + position, '\n', size - position);
       position = lf != nullptr
                      ? static_cast<std::size_t>(
-                           static_cast<const unsigned char*>(lf) - bytes) + 1
+                           static_cast<const unsigned char*>(lf) - bytes) +
+                           1
                      : size;
     }
   }

@@ -84,8 +84,10 @@ void TimePasses(int rounds) {
                  {"mail-lf", PassInput(mail)},
                  {"mail-crlf", PassInput(kovrel::bench::WithCrLf(mail))}};
   const auto kernels = kovrel::AvailableFastLinesKernels();
-  std::printf("fused pass over 4 MiB in memory, GB/s (10^9 bytes a second), "
-              "best of %d:\n%-8s", rounds, "kernel");
+  std::printf(
+      "fused pass over 4 MiB in memory, GB/s (10^9 bytes a second), "
+      "best of %d:\n%-8s",
+      rounds, "kernel");
   for (const auto& corpus : corpora) {
     std::printf(" %10s", corpus.name);
   }
@@ -120,8 +122,8 @@ bool ConvertOnce(const char* path, Timing& timing) {
   const double userStart = UserSeconds();
   const Clock::time_point start = Clock::now();
   kovrel::FileObject file;
-  if (!file.Open(path, kovrel::OpenInMemory | kovrel::OpenText |
-                           kovrel::ShareRead)) {
+  if (!file.Open(path,
+                 kovrel::OpenInMemory | kovrel::OpenText | kovrel::ShareRead)) {
     return false;
   }
   kovrel::ConvertFile(file, *out);
@@ -153,8 +155,10 @@ int TimeConversions(const char* path, int rounds) {
       }
     }
   }
-  std::printf("\nwhole conversion of %s, output discarded, best of %d:\n"
-              "%-16s %8s %8s\n", path, rounds, "kernel", "user s", "wall s");
+  std::printf(
+      "\nwhole conversion of %s, output discarded, best of %d:\n"
+      "%-16s %8s %8s\n",
+      path, rounds, "kernel", "user s", "wall s");
   for (const Timing& t : timings) {
     std::printf("%-16s %8.3f %8.3f\n", t.name.c_str(), t.user, t.wall);
   }

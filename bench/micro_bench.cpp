@@ -65,8 +65,8 @@ void BM_ReadLine(benchmark::State& state) {
   std::vector<char> line(kLineCapacity);
   for (auto _ : state) {
     state.PauseTiming();
-    object.Open(path, kovrel::OpenInMemory | kovrel::OpenText |
-                          kovrel::ShareRead);
+    object.Open(path,
+                kovrel::OpenInMemory | kovrel::OpenText | kovrel::ShareRead);
     state.ResumeTiming();
     while (object.ReadLine(line.data(), kLineCapacity) > 1 ||
            !object.IsAtEnd()) {
@@ -105,8 +105,7 @@ void BM_ConvertJisLine(benchmark::State& state) {
   std::int32_t kanjiMode = 0;
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      kovrel::ConvertJisLine({line.data(), line.size()}, out.data(),
-                                     kanjiMode);
+      kovrel::ConvertJisLine({line.data(), line.size()}, out.data(), kanjiMode);
       benchmark::DoNotOptimize(out.data());
     }
   }

@@ -97,8 +97,7 @@ Run RunOnce(const std::vector<char*>& command, std::vector<char>& drain) {
   }
   run.wall = Now() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "paired: %s failed (status %d)\n", command[0],
-                 status);
+    std::fprintf(stderr, "paired: %s failed (status %d)\n", command[0], status);
     std::exit(2);
   }
   run.user = Seconds(usage.ru_utime);
@@ -174,11 +173,11 @@ int main(int argc, char** argv) {
     bPeak = std::max(bPeak, rb.peakKib);
   }
   if (userRatio.empty()) userRatio.push_back(0);
-  std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.3f %.3f %.3f %.3f %ld %ld\n",
-              Median(wallRatio), Min(wallRatio), Max(wallRatio),
-              Median(userRatio), Min(userRatio), Max(userRatio),
-              Median(aWall) * 1e3, Median(bWall) * 1e3, Median(aUser) * 1e3,
-              Median(bUser) * 1e3, Median(aSys) * 1e3, Median(bSys) * 1e3,
-              aPeak, bPeak);
+  std::printf(
+      "%.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.3f %.3f %.3f %.3f %ld %ld\n",
+      Median(wallRatio), Min(wallRatio), Max(wallRatio), Median(userRatio),
+      Min(userRatio), Max(userRatio), Median(aWall) * 1e3, Median(bWall) * 1e3,
+      Median(aUser) * 1e3, Median(bUser) * 1e3, Median(aSys) * 1e3,
+      Median(bSys) * 1e3, aPeak, bPeak);
   return 0;
 }

@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
   static kovrel::TextOutput out(TimedWrite, nullptr);
   kovrel::FileObject file;
   const double start = Now();
-  if (!file.Open(argv[1], kovrel::OpenInMemory | kovrel::OpenText |
-                              kovrel::ShareRead)) {
+  if (!file.Open(argv[1],
+                 kovrel::OpenInMemory | kovrel::OpenText | kovrel::ShareRead)) {
     std::fprintf(stderr, "split: cannot open %s\n", argv[1]);
     return 1;
   }

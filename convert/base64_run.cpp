@@ -28,8 +28,9 @@ bool IsDecodedLineEnd(unsigned char b) { return b == '\n' || b == '\r'; }
 // Bytes lo..hi, with signed compares: neither bound is 0x80 or above, so
 // bytes from 0x80 up (negative) are outside.
 __m128i Between(__m128i c, char lo, char hi) {
-  return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                       _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(hi + 1))));
+  return _mm_and_si128(
+      _mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(lo - 1))),
+      _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(hi + 1))));
 }
 
 // The value of each byte in the base64 alphabet, 0 outside it; "=" (64)
@@ -44,11 +45,13 @@ __m128i Values(__m128i c) {
   const __m128i offset = _mm_or_si128(
       _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')),
                    _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
-      _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
-                   _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(62 - '+')),
-                                _mm_and_si128(slash, _mm_set1_epi8(63 - '/')))));
+      _mm_or_si128(
+          _mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
+          _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(62 - '+')),
+                       _mm_and_si128(slash, _mm_set1_epi8(63 - '/')))));
   const __m128i inAlphabet =
-      _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, _mm_or_si128(plus, slash)));
+      _mm_or_si128(_mm_or_si128(upper, lower),
+                   _mm_or_si128(digit, _mm_or_si128(plus, slash)));
   return _mm_and_si128(_mm_add_epi8(c, offset), inAlphabet);
 }
 
@@ -56,20 +59,22 @@ __m128i Values(__m128i c) {
 // in bytes 0..11; bytes 12..15 are zero.
 __m128i Pack(__m128i values) {
   // Each 16-bit lane: first value * 64 + second.
-  const __m128i pairs =
-      _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 6),
-                    _mm_srli_epi16(values, 8));
+  const __m128i pairs = _mm_add_epi16(
+      _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 6),
+      _mm_srli_epi16(values, 8));
   // Each 32-bit lane: first pair * 4096 + second, the group's 24 bits.
   const __m128i bits = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
   // Its three bytes, high first, into memory order.
   const __m128i ordered = _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(0xFF)),
-                   _mm_and_si128(bits, _mm_set1_epi32(0xFF00))),
+      _mm_or_si128(
+          _mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(0xFF)),
+          _mm_and_si128(bits, _mm_set1_epi32(0xFF00))),
       _mm_and_si128(_mm_slli_epi32(bits, 16), _mm_set1_epi32(0xFF0000)));
   // Two groups side by side in each 64-bit half, then the halves.
-  const __m128i halves = _mm_or_si128(
-      _mm_and_si128(ordered, _mm_set1_epi64x(0xFFFFFF)),
-      _mm_and_si128(_mm_srli_epi64(ordered, 8), _mm_set1_epi64x(0xFFFFFF000000)));
+  const __m128i halves =
+      _mm_or_si128(_mm_and_si128(ordered, _mm_set1_epi64x(0xFFFFFF)),
+                   _mm_and_si128(_mm_srli_epi64(ordered, 8),
+                                 _mm_set1_epi64x(0xFFFFFF000000)));
   return _mm_or_si128(
       _mm_and_si128(halves, _mm_setr_epi32(-1, 0xFFFF, 0, 0)),
       _mm_and_si128(_mm_srli_si128(halves, 2),
@@ -89,8 +94,9 @@ Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
         _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
     // The groups before the first that holds "=".
     const std::size_t groups =
-        equals == 0 ? kBlock / kGroup
-                    : static_cast<std::size_t>(std::countr_zero(equals)) / kGroup;
+        equals == 0
+            ? kBlock / kGroup
+            : static_cast<std::size_t>(std::countr_zero(equals)) / kGroup;
     if (groups == 0) {
       break;
     }
@@ -99,8 +105,8 @@ Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
     // it, so they end before out + size, as the 16 read end before in + size.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run.written), bytes);
     const unsigned kept = (1u << (groups * kGroupBytes)) - 1;
-    zeros |= static_cast<unsigned>(
-                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) &
+    zeros |= static_cast<unsigned>(_mm_movemask_epi8(
+                 _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) &
              kept;
     lineEnds |= static_cast<unsigned>(_mm_movemask_epi8(
                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
@@ -112,8 +118,8 @@ Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
       break;  // at a group with "=": the caller's
     }
   }
-  const Base64Run rest =
-      DecodeBase64RunPlain(in + run.consumed, size - run.consumed, out + run.written);
+  const Base64Run rest = DecodeBase64RunPlain(
+      in + run.consumed, size - run.consumed, out + run.written);
   return {run.consumed + rest.consumed, run.written + rest.written,
           zeros != 0 || rest.heldZero, lineEnds != 0 || rest.heldLineEnd};
 }

@@ -32,12 +32,16 @@ Mask InRange(__m512i c, char first, char count) {
 // The value of each byte in the base64 alphabet, 0 outside it; "=" (64)
 // is never among the bytes whose values are kept.
 __m512i Values(__m512i c) {
-  __m512i v = _mm512_maskz_add_epi8(InRange(c, 'A', 26), c, _mm512_set1_epi8(-'A'));
-  v = _mm512_mask_add_epi8(v, InRange(c, 'a', 26), c, _mm512_set1_epi8(26 - 'a'));
-  v = _mm512_mask_add_epi8(v, InRange(c, '0', 10), c, _mm512_set1_epi8(52 - '0'));
+  __m512i v =
+      _mm512_maskz_add_epi8(InRange(c, 'A', 26), c, _mm512_set1_epi8(-'A'));
+  v = _mm512_mask_add_epi8(v, InRange(c, 'a', 26), c,
+                           _mm512_set1_epi8(26 - 'a'));
+  v = _mm512_mask_add_epi8(v, InRange(c, '0', 10), c,
+                           _mm512_set1_epi8(52 - '0'));
   v = _mm512_mask_mov_epi8(v, _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('+')),
                            _mm512_set1_epi8(62));
-  return _mm512_mask_mov_epi8(v, _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('/')),
+  return _mm512_mask_mov_epi8(v,
+                              _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('/')),
                               _mm512_set1_epi8(63));
 }
 
@@ -45,7 +49,8 @@ __m512i Values(__m512i c) {
 __m512i Pack(__m512i values) {
   // Each 16-bit lane: first value * 64 + second; each 32-bit lane: first
   // pair * 4096 + second, the group's 24 bits, low byte last.
-  const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+  const __m512i pairs =
+      _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
   const __m512i bits = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
   const __m512i ordered = _mm512_shuffle_epi8(
       bits, _mm512_set4_epi32(0x0F0C0D0E, 0x0B08090A, 0x07040506, 0x03000102));
@@ -60,7 +65,8 @@ Base64Run DecodeBase64RunAvx512(const unsigned char* in, std::size_t size,
   for (;;) {
     const std::size_t left = size - run.consumed;
     const std::size_t chars = left < kBlock ? left : kBlock;
-    const __m512i block = _mm512_maskz_loadu_epi8(Below(chars), in + run.consumed);
+    const __m512i block =
+        _mm512_maskz_loadu_epi8(Below(chars), in + run.consumed);
     const Mask equals =
         _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('=')) & Below(chars);
     // The groups before the first that holds "=" or is cut.

@@ -73,7 +73,8 @@ std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
 #if defined(KOVREL_SIMD_SSE2)
   constexpr std::size_t kBlock = 16;
   for (; static_cast<std::size_t>(end - p) - i >= kBlock; i += kBlock) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i), block);
     const auto equals = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
@@ -148,7 +149,8 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
       if (!afterRun) {
         // The groups without "=" in one run; the output stays behind the
         // input by the opener at least, so the run's stores stay in `out`.
-        const Base64Run run = decodeRun(p, static_cast<std::size_t>(end - p), q);
+        const Base64Run run =
+            decodeRun(p, static_cast<std::size_t>(end - p), q);
         p += run.consumed;
         q += run.written;
         decodedZero = decodedZero || run.heldZero;

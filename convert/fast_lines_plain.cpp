@@ -24,8 +24,7 @@ std::int32_t SetOfKernelEscape(const unsigned char* p, std::size_t left) {
 
 // Whether the `n` bytes of a line (without its line end) are simple enough to
 // take, starting in set `mode`.
-bool IsSimpleLine(const unsigned char* line, std::size_t n,
-                  std::int32_t mode) {
+bool IsSimpleLine(const unsigned char* line, std::size_t n, std::int32_t mode) {
   if (StartsWithSubjectHeader(line, n)) {
     return false;
   }
@@ -90,7 +89,8 @@ FastLinesResult ConvertPlainLines(const unsigned char* in, std::size_t size,
   while (result.consumed < size) {
     const unsigned char* const line = in + result.consumed;
     const std::size_t left = size - result.consumed;
-    const std::size_t searched = left < kFastLinesMaxLine ? left : kFastLinesMaxLine;
+    const std::size_t searched =
+        left < kFastLinesMaxLine ? left : kFastLinesMaxLine;
     std::size_t n = 0;
     while (n < searched && !IsLineEnd(line[n])) {
       ++n;
@@ -109,7 +109,8 @@ FastLinesResult ConvertPlainLines(const unsigned char* in, std::size_t size,
     if (!IsSimpleLine(line, n, mode)) {
       break;
     }
-    unsigned char* const end = ConvertSimpleLine(line, n, out + result.written, mode);
+    unsigned char* const end =
+        ConvertSimpleLine(line, n, out + result.written, mode);
     kanjiMode = mode;
     result.written = static_cast<std::size_t>(end - out);
     result.consumed += n + endLength;

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "convert/fast_lines_kernels.h"
-#include "convert/jis_pairs_sse2.h"
 #include "convert/fast_lines_vector.h"
+#include "convert/jis_pairs_sse2.h"
 #include "simd/simd.h"
 
 #if defined(KOVREL_SIMD_SSE2)

@@ -157,8 +157,8 @@ void FileObject::AdvanceInImage(std::size_t count) {
     return;
   }
   const std::uint32_t left = size_ - position_;
-  position_ = count < left ? position_ + static_cast<std::uint32_t>(count)
-                           : size_;
+  position_ =
+      count < left ? position_ + static_cast<std::uint32_t>(count) : size_;
 }
 
 }  // namespace kovrel

@@ -20,7 +20,9 @@ constexpr Word kHighBits = kOnes * 0x80;
 
 // The top bit of every zero byte of v, and of no other: no carry crosses
 // from one byte into the next.
-Word ZeroBytes(Word v) { return ~(((v & kLowBits) + kLowBits) | v) & kHighBits; }
+Word ZeroBytes(Word v) {
+  return ~(((v & kLowBits) + kLowBits) | v) & kHighBits;
+}
 
 Word LineEndBytes(Word v) {
   return LineEndMask(
@@ -100,8 +102,8 @@ std::uint32_t ScanToLineEnd(const unsigned char* p, std::uint32_t count,
 
 }  // namespace
 
-std::uint32_t CopyToLineEndByWords(const unsigned char* p,
-                                   std::uint32_t count, char* out) {
+std::uint32_t CopyToLineEndByWords(const unsigned char* p, std::uint32_t count,
+                                   char* out) {
   return ScanWordsFrom<true>(p, count, out, 0);
 }
 

@@ -15,8 +15,8 @@ std::uint32_t CopyToLineEnd(const unsigned char* p, std::uint32_t count,
 
 // The same with words of the machine's size only; CopyToLineEnd uses
 // vector instructions where the compiler offers them and this otherwise.
-std::uint32_t CopyToLineEndByWords(const unsigned char* p,
-                                   std::uint32_t count, char* out);
+std::uint32_t CopyToLineEndByWords(const unsigned char* p, std::uint32_t count,
+                                   char* out);
 
 // The same scans without the copy: the offset of the first LF, CR or NUL
 // in the `count` bytes at `p`, or `count` if none is there.

@@ -27,8 +27,8 @@ bool IsValid(HANDLE file) {
 }  // namespace
 
 HANDLE CreateFileA(const char* name, DWORD access, DWORD /*shareMode*/,
-                   void* /*security*/, DWORD disposition,
-                   DWORD /*attributes*/, HANDLE /*templateFile*/) {
+                   void* /*security*/, DWORD disposition, DWORD /*attributes*/,
+                   HANDLE /*templateFile*/) {
   int flags = O_RDONLY;
   const bool read = (access & GENERIC_READ) != 0;
   const bool write = (access & GENERIC_WRITE) != 0;

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (const kovrel::Base64RunDecoderInfo& form :
        kovrel::AvailableBase64RunDecoders()) {
     // Exactly n bytes (one for n = 0, which nothing may touch).
-    const std::unique_ptr<unsigned char[]> out(new unsigned char[n == 0 ? 1 : n]);
+    const std::unique_ptr<unsigned char[]> out(
+        new unsigned char[n == 0 ? 1 : n]);
     const kovrel::Base64Run got = form.decoder(in.get(), n, out.get());
     FUZZ_CHECK(got.consumed == wanted.consumed);
     FUZZ_CHECK(got.written == wanted.written);

@@ -18,8 +18,8 @@
 
 namespace {
 
-kovrel::reference::FileConversion Convert(const std::string& name,
-                                          kovrel::reference::FileDriver driver) {
+kovrel::reference::FileConversion Convert(
+    const std::string& name, kovrel::reference::FileDriver driver) {
   kovrel::reference::FileConversion result =
       kovrel::reference::ConvertFileToString(name, driver);
   if (!result.fault.empty()) {

@@ -107,9 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::size_t steps = data[0] & 0x0F;
     used = 1;
     while (script.size() < steps && used + 3 <= size) {
-      script.push_back({data[used],
-                        static_cast<std::uint32_t>(data[used + 1] << 8 |
-                                                   data[used + 2])});
+      script.push_back({data[used], static_cast<std::uint32_t>(
+                                        data[used + 1] << 8 | data[used + 2])});
       used += 3;
     }
   }

@@ -21,4 +21,5 @@ const std::string& WriteInputFile(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kovrel::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size);

@@ -1,9 +1,9 @@
 // Fuzz target: arbitrary bytes as one line through DecodeEncodedWords and
 // then ConvertJisLine, under code page 932 and under 0, both forms of each
-// pass (the decoding with every base64 run form) held to its plain byte loop (ReferenceDecode, ReferenceConvert):
-// the same bytes, the same length and the same set left in force. KanjiMode
-// carries over from one input to the next, as it does from line to line in
-// a file.
+// pass (the decoding with every base64 run form) held to its plain byte loop
+// (ReferenceDecode, ReferenceConvert): the same bytes, the same length and the
+// same set left in force. KanjiMode carries over from one input to the next, as
+// it does from line to line in a file.
 //
 // Every buffer is a heap block of exactly the size the design promises is
 // enough (the input's length, plus the terminator where one is read or
@@ -59,8 +59,8 @@ std::string DecodeWithActiveForm(const std::string& line) {
   FUZZ_CHECK(length == lineEnd);
 
   const std::unique_ptr<char[]> markedOut(new char[line.size() + 1]);
-  const kovrel::DecodedLine marked =
-      kovrel::DecodeEncodedWordsOfLine({exact.get(), line.size()}, markedOut.get());
+  const kovrel::DecodedLine marked = kovrel::DecodeEncodedWordsOfLine(
+      {exact.get(), line.size()}, markedOut.get());
   FUZZ_CHECK(Holds(markedOut.get(), expected));
   FUZZ_CHECK(marked.length == lineEnd);
   // With the line's own LF and CR made bytes that decode alike (outside
@@ -136,8 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const auto* bytes = reinterpret_cast<const char*>(data);
   const void* zero = std::memchr(bytes, 0, size);  // a zero ends the line
   const std::string line(
-      bytes, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
-                  : size);
+      bytes,
+      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
+           : size);
   kovrel::ActiveCodePage = 932;
   DecodeAndConvert(line, kanjiModeUnder932);
   kovrel::ActiveCodePage = 0;

@@ -66,7 +66,8 @@ std::string Convert(const std::string& line, std::int32_t& mode) {
   const std::string text = line.substr(0, line.find('\0'));
   const std::vector<char> exact(text.begin(), text.end());
   std::vector<char> lengthOut(text.size() + 1, '\x7f');
-  const std::size_t length = ConvertJisLine({exact.data(), exact.size()}, lengthOut.data(), lengthMode);
+  const std::size_t length = ConvertJisLine({exact.data(), exact.size()},
+                                            lengthOut.data(), lengthMode);
   EXPECT_EQ(Show(std::string(lengthOut.data(), length + 1)),
             Show(std::string(out.data()) + '\0'))
       << "input " << Show(line);
@@ -109,9 +110,10 @@ TEST(BlockScan, ConvertJisLineFindsAnEscapeAtEveryOffset) {
 
 TEST(BlockScan, ConvertJisLineMatchesOnMixedLines) {
   const std::vector<std::string> pieces = {
-      "\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "\x1b",     "\x1b$", "\x1b(",
-      "0!",     "~~",     "!",      "A",      "plain ",   " ",     "\x80",
-      "\xFF",   "\x7F",   "$",      "(",      "B",        "\x24\x22\x25\x60"};
+      "\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "\x1b",
+      "\x1b$",  "\x1b(",  "0!",     "~~",     "!",
+      "A",      "plain ", " ",      "\x80",   "\xFF",
+      "\x7F",   "$",      "(",      "B",      "\x24\x22\x25\x60"};
   reference::RandomLines lines(12345);
   for (int i = 0; i < 40000; ++i) {
     ExpectConvertsLikeReference(lines.Line(pieces, lines.Below(24)));
@@ -139,8 +141,9 @@ TEST(BlockScan, DecodeEncodedWordsFindsAnOpenerAtEveryOffset) {
   for (std::size_t length = 0; length <= 40; ++length) {
     for (std::size_t at = 0; at <= length; ++at) {
       for (const std::string word :
-           {"=?ISO-2022-JP?B?GyRC?=", "=?iso-2022-jp?b?QUJD", "=?ISO-2022-JP?B?QU",
-            "=?ISO-2022-JP?", "=", "=?ISO-2022-JP?B?QQBC?="}) {  // 'A', 0, 'B'
+           {"=?ISO-2022-JP?B?GyRC?=", "=?iso-2022-jp?b?QUJD",
+            "=?ISO-2022-JP?B?QU", "=?ISO-2022-JP?", "=",
+            "=?ISO-2022-JP?B?QQBC?="}) {  // 'A', 0, 'B'
         std::string line(length, 'x');
         line.insert(at, word);
         ExpectDecodesLikeReference(line);
@@ -150,11 +153,24 @@ TEST(BlockScan, DecodeEncodedWordsFindsAnOpenerAtEveryOffset) {
 }
 
 TEST(BlockScan, DecodeEncodedWordsMatchesOnMixedLines) {
-  const std::vector<std::string> pieces = {
-      "=?ISO-2022-JP?B?", "=?Iso-2022-jp?b?", "?=", "=",   "?",    "==",
-      "GyRC",             "QUJD",             "AB=A", "Zg", "+/",  "x",
-      "QQBC",             "AAAA",
-      " ",                "\x80",             "\x1b", "=?ISO-2022-JP?Q?"};
+  const std::vector<std::string> pieces = {"=?ISO-2022-JP?B?",
+                                           "=?Iso-2022-jp?b?",
+                                           "?=",
+                                           "=",
+                                           "?",
+                                           "==",
+                                           "GyRC",
+                                           "QUJD",
+                                           "AB=A",
+                                           "Zg",
+                                           "+/",
+                                           "x",
+                                           "QQBC",
+                                           "AAAA",
+                                           " ",
+                                           "\x80",
+                                           "\x1b",
+                                           "=?ISO-2022-JP?Q?"};
   reference::RandomLines lines(12345);
   for (int i = 0; i < 20000; ++i) {
     const std::string line = lines.Line(pieces, lines.Below(16));
@@ -210,8 +226,8 @@ TEST(BlockScan, BothLineEndScansStopAtEveryOffset) {
           if (at + 3 < count) {
             in[at + 3] = '\n';
           }
-          const std::uint32_t expected = end == 'x' ? std::min(count, at + 3)
-                                                    : std::min(count, at);
+          const std::uint32_t expected =
+              end == 'x' ? std::min(count, at + 3) : std::min(count, at);
           std::vector<char> out(count);
           const std::uint32_t copied = scan(in.data(), count, out.data());
           ASSERT_EQ(copied, expected) << "count " << count << " at " << at;

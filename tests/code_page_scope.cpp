@@ -4,8 +4,7 @@
 
 namespace kovrel::test {
 
-CodePageScope::CodePageScope(std::uint32_t codePage)
-    : saved_(ActiveCodePage) {
+CodePageScope::CodePageScope(std::uint32_t codePage) : saved_(ActiveCodePage) {
   ActiveCodePage = codePage;
 }
 

@@ -9,7 +9,8 @@ namespace kovrel::test {
 // A double-byte code page outside the fixed ones, with the ranges the system
 // would report for it (EUC-JP style: 0x8E and 0xA1-0xFE).
 inline constexpr std::uint32_t kOtherCodePage = 20932;
-inline constexpr unsigned char kOtherRanges[12] = {0x8E, 0x8E, 0xA1, 0xFE, 0, 0};
+inline constexpr unsigned char kOtherRanges[12] = {0x8E, 0x8E, 0xA1,
+                                                   0xFE, 0,    0};
 
 class CodePageScope {
  public:

@@ -20,12 +20,17 @@ TEST_F(CodePageTest, DoubleByteGiveTheirNumberOthersZero) {
     std::uint32_t codePage;
   };
   const Case cases[] = {
-      {932, 932},     {936, 936},   {949, 949}, {950, 950},
+      {932, 932},
+      {936, 936},
+      {949, 949},
+      {950, 950},
       {1361, 1361},
-      {20932, 20932},  // EUC-JP: not in the list, but double-byte
+      {20932, 20932},  // EUC-JP: not in the list, but
+                       // double-byte
       {65001, 65001},  // UTF-8: characters of up to four bytes
-      {1252, 0},      {437, 0},
-      {12345, 0},     // unknown to the system
+      {1252, 0},
+      {437, 0},
+      {12345, 0},  // unknown to the system
   };
   for (const Case& c : cases) {
     FixActiveCodePageFor(c.ansiCodePage);

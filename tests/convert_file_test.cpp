@@ -11,10 +11,10 @@
 
 #include "app/convert_file.h"
 #include "app/text_output.h"
-#include "convert/fast_lines.h"
-#include "convert/line_decoder.h"
 #include "byte_diff.h"
 #include "code_page_scope.h"
+#include "convert/fast_lines.h"
+#include "convert/line_decoder.h"
 #include "fileio/file_object.h"
 #include "kernel_test.h"
 #include "reference/file_conversion.h"
@@ -31,7 +31,9 @@ namespace {
 const std::string kToKanji = "\x1b$B";
 const std::string kToAscii = "\x1b(B";
 
-std::string Kanji(const std::string& pairs) { return kToKanji + pairs + kToAscii; }
+std::string Kanji(const std::string& pairs) {
+  return kToKanji + pairs + kToAscii;
+}
 
 using test::Repeat;
 using Converted = reference::FileConversion;
@@ -72,7 +74,8 @@ struct NamedFile {
 };
 
 TEST_F(ConvertFileTest, DeclinedLinesAndWhatFollowsThem) {
-  const std::string subject = "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=";
+  const std::string subject =
+      "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=";
   const std::vector<NamedFile> files = {
       // Line ends other than LF.
       {"lone CR", "one\rtwo\r" + Kanji("$3$l") + "\rthree\nfour\n"},
@@ -85,20 +88,24 @@ TEST_F(ConvertFileTest, DeclinedLinesAndWhatFollowsThem) {
       {"opener halves", "a=?b\n=\n?\n=?\nx=\n?y\n?=\n=?=\nafter\n"},
       // Headers: joined lines are the line loop's.
       {"folded subject then plain lines",
-       subject + "\n =?ISO-2022-JP?B?GyRCN29MPiROQjMkLRsoQg==?=\n\tthird\n"
-                 "From: a\nplain\n" + Kanji("$3$l") + "\nlast\n"},
+       subject +
+           "\n =?ISO-2022-JP?B?GyRCN29MPiROQjMkLRsoQg==?=\n\tthird\n"
+           "From: a\nplain\n" +
+           Kanji("$3$l") + "\nlast\n"},
       {"subject then empty line", "Subject: hi\n\nbody\nmore\n"},
       {"two subjects in a row", "Subject: a\nSubject: b\n c\nx\n"},
       {"file ends in a subject", "x\nSubject: a\n b"},
       {"subject with CR LF", "Subject: a\r\n b\r\nc\nd\n"},
       {"subject look-alikes", "subject: a\n b\nSubject:x\n c\nSubject \n d\n"},
-      {"subject after a split line", std::string(4095, 'a') + "Subject: x\n y\nz\n"},
+      {"subject after a split line",
+       std::string(4095, 'a') + "Subject: x\n y\nz\n"},
       // A two-byte run opened on a declined line goes on in taken ones.
       {"kanji run from a CR LF line",
        kToKanji + "$3$l\r\n$J$s\n$G$9\n" + kToAscii + "abc\nabc\n"},
-      {"kanji run from a subject", "Subject: " + kToKanji + "$3\nplain$3\n$l\n" +
-                                       kToAscii + "\nx\n"},
-      {"kanji run across empty lines", kToKanji + "\n\n$3\n\n" + kToAscii + "\n\n"},
+      {"kanji run from a subject",
+       "Subject: " + kToKanji + "$3\nplain$3\n$l\n" + kToAscii + "\nx\n"},
+      {"kanji run across empty lines",
+       kToKanji + "\n\n$3\n\n" + kToAscii + "\n\n"},
       {"kanji run into the last line", kToKanji + "\n$3$l\n$J"},
       // Two-byte runs the kernels leave alone.
       {"odd run before an escape", kToKanji + "$3$" + kToAscii + "abc\n$3\n"},
@@ -137,8 +144,8 @@ TEST_F(ConvertFileTest, DeclinedLinesAndWhatFollowsThem) {
 }
 
 TEST_F(ConvertFileTest, LinesNearTheLengthLimits) {
-  for (const std::size_t length : {3998u, 3999u, 4000u, 4001u, 4094u, 4095u,
-                                   4096u, 4097u, 8190u, 8191u}) {
+  for (const std::size_t length :
+       {3998u, 3999u, 4000u, 4001u, 4094u, 4095u, 4096u, 4097u, 8190u, 8191u}) {
     const std::string n = " of " + std::to_string(length) + " bytes";
     const std::string plain(length, 'a');
     std::string pairs;
@@ -150,9 +157,9 @@ TEST_F(ConvertFileTest, LinesNearTheLengthLimits) {
         {"plain line" + n, "x\n" + plain + "\nafter\nmore\n"},
         {"plain last line" + n, "x\n" + plain + "\n"},
         {"plain line without LF" + n, "x\n" + plain},
-        {"two-byte line" + n, kToKanji + "\n" + pairs + "\n$3\n" + kToAscii + "\n"},
-        {"two-byte line with escapes" + n,
-         "x\n" + Kanji(pairs) + "\nafter\n"},
+        {"two-byte line" + n,
+         kToKanji + "\n" + pairs + "\n$3\n" + kToAscii + "\n"},
+        {"two-byte line with escapes" + n, "x\n" + Kanji(pairs) + "\nafter\n"},
     };
     for (const NamedFile& file : files) {
       ExpectSameAsLineLoop(file.name, file.bytes);
@@ -164,8 +171,8 @@ TEST_F(ConvertFileTest, OutputBufferFillsAroundALineEnd) {
   // A line of 62 bytes gives 64 output bytes: lines of it fill the output
   // buffer exactly at a line end. The first line moves that point.
   constexpr std::size_t kLines = 2 * TextOutput::kCapacity / 64 + 10;
-  for (const std::size_t first : {0u, 1u, 2u, 59u, 60u, 61u, 62u, 63u, 64u,
-                                  65u, 126u, 127u}) {
+  for (const std::size_t first :
+       {0u, 1u, 2u, 59u, 60u, 61u, 62u, 63u, 64u, 65u, 126u, 127u}) {
     std::string bytes = std::string(first, 'f') + "\n";
     for (std::size_t i = 0; i < kLines; ++i) {
       bytes += std::string(61, static_cast<char>('a' + i % 26)) + "\n";
@@ -222,9 +229,9 @@ TEST_F(ConvertFileTest, LineLoopModelWritesWhatTheLineLoopWrites) {
     test::ScratchDir dir;
     const Converted wanted =
         Convert(dir.Write("in.txt", file.bytes), ConvertFileByLines);
-    const reference::LineLoopResult model = reference::ReferenceLineLoop(
-        file.bytes, file.bytes.size(), kOneByteSet,
-        reference::TextEnd::kEndOfFile);
+    const reference::LineLoopResult model =
+        reference::ReferenceLineLoop(file.bytes, file.bytes.size(), kOneByteSet,
+                                     reference::TextEnd::kEndOfFile);
     EXPECT_TRUE(test::SameBytes(model.output, wanted.out)) << file.name;
     EXPECT_EQ(model.kanjiMode, wanted.state.kanjiMode) << file.name;
     EXPECT_EQ(model.fault.empty(), !wanted.state.subjectMode)
@@ -252,7 +259,8 @@ TEST_P(ConvertFileKernelTest, WritesTheKnownBytes) {
   using namespace std::string_literals;
   const std::string body = Repeat("a plain line of the body\n", 8);
   const std::string bytes =
-      "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n =?ISO-2022-JP?B?GyRCMCIbKEI=?=\n" +
+      "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n "
+      "=?ISO-2022-JP?B?GyRCMCIbKEI=?=\n" +
       body + kToKanji + "$\"\r\n0!\r" + "t&\0"s + "$3$l\n" + kToAscii + "ok\n" +
       body + "last";
   const std::string shownBody = Repeat("a plain line of the body\r\n", 8);

@@ -21,8 +21,8 @@
 #include "reference/kernel_run.h"
 #include "reference/kernel_scope.h"
 #include "reference/line_loop_model.h"
-#include "reference/reader_model.h"
 #include "reference/random_lines.h"
+#include "reference/reader_model.h"
 #include "simd/simd.h"
 #include "test_files.h"
 
@@ -43,8 +43,8 @@ class FastLinesTest : public ::testing::Test {
   // Plain against the line functions, then every kernel, pinned in turn,
   // against plain; returns plain's outcome.
   static Outcome ExpectAllAgree(const std::string& name,
-                                const std::string& input,
-                                std::size_t capacity, std::int32_t kanjiMode) {
+                                const std::string& input, std::size_t capacity,
+                                std::int32_t kanjiMode) {
     return test::ExpectEveryKernelAgrees(name, input, capacity, kanjiMode);
   }
 
@@ -176,8 +176,7 @@ TEST_F(FastLinesTest, TakesExactlyTheSimpleLines) {
   for (const TakeCase& c : TakeCases()) {
     const Outcome plain = ExpectAllAgree(c.name, c.input, c.capacity, c.mode);
     EXPECT_EQ(plain.consumed, LengthOfLines(c.input, c.taken))
-        << c.name << ": input " << Quote(c.input) << "\n  "
-        << Describe(plain);
+        << c.name << ": input " << Quote(c.input) << "\n  " << Describe(plain);
     const std::string tailed = std::string(c.name) + " with a tail";
     const Outcome more =
         ExpectAllAgree(tailed, c.input + kTail, c.capacity, c.mode);
@@ -241,7 +240,8 @@ TEST_F(FastLinesTest, ConvertsEveryPair) {
   }
 }
 
-// --- Block boundaries ----------------------------------------------------------
+// --- Block boundaries
+// ----------------------------------------------------------
 
 // A line of `length` bytes with `piece` at every offset, in either set,
 // followed by more lines and the final empty line, or alone without its
@@ -252,8 +252,10 @@ TEST_F(FastLinesTest, ConvertsEveryPair) {
 // of a block boundary vary) make pairs with odd and even first bytes.
 TEST_F(FastLinesTest, AgreesWithPieceAtEveryOffset) {
   const std::vector<std::string> pieces = {
-      "\n",  "\r",   "\r\n", "\r\r\n", std::string(1, '\0'), "=?", "=",   kEsc,     kToTwo,
-      kToOne, "\x1b(J", "\x1b$@", "\x1b(I", " ",  "\x7f", "\x80", "Subject: "};
+      "\n",     "\r",       "\r\n",   "\r\r\n", std::string(1, '\0'),
+      "=?",     "=",        kEsc,     kToTwo,   kToOne,
+      "\x1b(J", "\x1b$@",   "\x1b(I", " ",      "\x7f",
+      "\x80",   "Subject: "};
   std::string tail;
   for (int i = 0; i < 8; ++i) {
     tail += "nextline\n";
@@ -321,7 +323,8 @@ TEST_F(FastLinesTest, AgreesOnMixedText) {
   }
 }
 
-// --- The choice of kernel ------------------------------------------------------
+// --- The choice of kernel
+// ------------------------------------------------------
 
 TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   std::vector<std::string> names;
@@ -400,12 +403,13 @@ class FastLinesKernelTest : public test::KernelTest {};
 TEST_P(FastLinesKernelTest, WritesTheKnownBytes) {
   const std::string input = kToTwo + "$\"%`\r\n0!\r" + std::string("t&\0", 3) +
                             "^!\n" + kToOne + "ok\n" + kTail;
-  const std::string output = "\x82\xA0\x83\x80\r\n\x88\x9F\r\n\xEA\xA4\r\n"
-                             "\x9F\x9F\r\nok\r\n" +
-                             test::Repeat("nextline\r\n", 8);
+  const std::string output =
+      "\x82\xA0\x83\x80\r\n\x88\x9F\r\n\xEA\xA4\r\n"
+      "\x9F\x9F\r\nok\r\n" +
+      test::Repeat("nextline\r\n", 8);
   for (const char slack : {'\n', '\x1b'}) {
-    const Outcome got = RunKernel(ActiveFastLinesKernel(), input, kAmple,
-                                  kOneByteSet, slack);
+    const Outcome got =
+        RunKernel(ActiveFastLinesKernel(), input, kAmple, kOneByteSet, slack);
     EXPECT_TRUE(test::SameBytes(got.output, output)) << GetParam();
     EXPECT_EQ(got.consumed, input.size()) << GetParam();
     EXPECT_EQ(got.kanjiMode, kOneByteSet) << GetParam();

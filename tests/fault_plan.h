@@ -98,9 +98,8 @@ inline void ParseAction(const char* text, std::size_t length, Plan& plan,
   } else if (StartsWith(text, "fail=")) {
     const char* at = static_cast<const char*>(std::memchr(text, '@', length));
     if (at != nullptr && plan.failCount < kMaxFailures) {
-      plan.failError[plan.failCount] =
-          ErrorFromName(text + 5, static_cast<std::size_t>(at - (text + 5)),
-                        names);
+      plan.failError[plan.failCount] = ErrorFromName(
+          text + 5, static_cast<std::size_t>(at - (text + 5)), names);
       plan.failAt[plan.failCount++] = std::strtol(at + 1, nullptr, 10);
     }
   } else if (StartsWith(text, "late=")) {
@@ -139,9 +138,9 @@ inline void ParsePlan(const char* kind, Plan& plan, ErrorNames names) {
       return;
     }
     const char* comma = std::strchr(text, ',');
-    const std::size_t length =
-        comma != nullptr ? static_cast<std::size_t>(comma - text)
-                         : std::strlen(text);
+    const std::size_t length = comma != nullptr
+                                   ? static_cast<std::size_t>(comma - text)
+                                   : std::strlen(text);
     ParseAction(text, length, plan, names);
     text = comma != nullptr ? comma + 1 : nullptr;
   }
@@ -193,9 +192,9 @@ inline std::size_t FormatReport(const Plan* const* plans, std::size_t count,
   std::size_t used = 0;
   for (std::size_t i = 0; i < count && used + 1 < capacity; ++i) {
     if (plans[i]->active) {
-      const int n = std::snprintf(out + used, capacity - used, "%s %ld %ld\n",
-                                  plans[i]->kind, plans[i]->calls,
-                                  plans[i]->applied);
+      const int n =
+          std::snprintf(out + used, capacity - used, "%s %ld %ld\n",
+                        plans[i]->kind, plans[i]->calls, plans[i]->applied);
       if (n > 0) {
         used += static_cast<std::size_t>(n);
       }

@@ -37,7 +37,8 @@ using kovrel::fault::Decision;
 using kovrel::fault::ErrorName;
 using kovrel::fault::Plan;
 
-#define KOVREL_ERROR_NAME(name) {#name, name}
+#define KOVREL_ERROR_NAME(name) \
+  { #name, name }
 constexpr ErrorName kErrorNames[] = {
     KOVREL_ERROR_NAME(ERROR_GEN_FAILURE),
     KOVREL_ERROR_NAME(ERROR_FILE_NOT_FOUND),
@@ -113,9 +114,8 @@ Result Fail(const Decision& decision, Result failure) {
 }
 
 HANDLE WINAPI HookCreateFileA(LPCSTR name, DWORD access, DWORD shareMode,
-                              LPSECURITY_ATTRIBUTES security,
-                              DWORD disposition, DWORD attributes,
-                              HANDLE templateFile) {
+                              LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                              DWORD attributes, HANDLE templateFile) {
   std::size_t unused = 0;
   const Decision decision = Decide(openPlan, unused);
   if (decision.action != Action::kPass) {
@@ -237,8 +237,8 @@ BOOL WINAPI HookWriteFile(HANDLE file, LPCVOID data, DWORD count,
     }
     return decision.action == Action::kFail ? Fail(decision, FALSE) : TRUE;
   }
-  const BOOL wrote = realWriteFile(file, data, static_cast<DWORD>(most),
-                                   written, overlapped);
+  const BOOL wrote =
+      realWriteFile(file, data, static_cast<DWORD>(most), written, overlapped);
   return decision.action == Action::kFailAfter ? Fail(decision, FALSE) : wrote;
 }
 
@@ -300,7 +300,8 @@ Hook MakeHook(const char* name, Function replacement, Function& original) {
 // keeps what the slot held as the original. Only a patched slot leads to a
 // hook, so a hook never runs without its original.
 void PatchImports(const Hook* hooks, std::size_t count) {
-  auto* const base = reinterpret_cast<unsigned char*>(GetModuleHandleA(nullptr));
+  auto* const base =
+      reinterpret_cast<unsigned char*>(GetModuleHandleA(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt =
       reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -313,7 +314,8 @@ void PatchImports(const Hook* hooks, std::size_t count) {
                               ? library->OriginalFirstThunk
                               : library->FirstThunk;
     auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + namesAt);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+    auto* slots =
+        reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
     for (; names->u1.AddressOfData != 0; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
         continue;
@@ -329,8 +331,8 @@ void PatchImports(const Hook* hooks, std::size_t count) {
         VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function,
                        PAGE_READWRITE, &protection);
         *hooks[i].original = reinterpret_cast<void*>(slots->u1.Function);
-        slots->u1.Function =
-            reinterpret_cast<decltype(slots->u1.Function)>(hooks[i].replacement);
+        slots->u1.Function = reinterpret_cast<decltype(slots->u1.Function)>(
+            hooks[i].replacement);
         VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function,
                        protection, &protection);
       }

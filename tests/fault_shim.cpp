@@ -42,10 +42,10 @@ using kovrel::fault::Decision;
 using kovrel::fault::ErrorName;
 using kovrel::fault::Plan;
 
-constexpr ErrorName kErrnoNames[] = {
-    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EAGAIN", EAGAIN},
-    {"EINTR", EINTR},   {"ENOMEM", ENOMEM}, {"ENOENT", ENOENT},
-    {"EACCES", EACCES}, {"EPIPE", EPIPE}};
+constexpr ErrorName kErrnoNames[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC},
+                                     {"EAGAIN", EAGAIN}, {"EINTR", EINTR},
+                                     {"ENOMEM", ENOMEM}, {"ENOENT", ENOENT},
+                                     {"EACCES", EACCES}, {"EPIPE", EPIPE}};
 
 Plan openPlan;
 Plan readPlan;
@@ -265,8 +265,8 @@ void* malloc(std::size_t size) {
   return __libc_malloc(size);
 }
 
-void* mmap(void* address, std::size_t length, int protection, int flags,
-           int fd, off_t offset) {
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd,
+           off_t offset) {
   using MmapFunction = void* (*)(void*, std::size_t, int, int, int, off_t);
   static const auto next = Next<MmapFunction>("mmap");
   if (allocPlan.from != 0 && (flags & MAP_ANONYMOUS) != 0 &&

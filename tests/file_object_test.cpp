@@ -17,7 +17,8 @@ using namespace std::string_literals;
 constexpr std::uint32_t kInMemoryText = OpenInMemory | OpenText | ShareRead;
 
 // Reads lines until the end, as the program's loop does.
-std::vector<std::string> ReadAllLines(FileObject& file, std::uint32_t capacity) {
+std::vector<std::string> ReadAllLines(FileObject& file,
+                                      std::uint32_t capacity) {
   std::vector<std::string> lines;
   std::vector<char> buffer(capacity + 1, '\x7f');
   for (int guard = 0; guard < 1000; ++guard) {
@@ -146,8 +147,9 @@ TEST(FileObjectOpen, CreateDoesNotTryTheParentDirectory) {
   FileObject file;
   // "x/mail.txt" cannot be made here (there is no folder x), and one level
   // up it exists: only the open without OpenCreate may find it there.
-  EXPECT_EQ(file.Open("x/mail.txt", OpenCreate | OpenKeepExisting | OpenWrite |
-                                        ShareRead), 0);
+  EXPECT_EQ(file.Open("x/mail.txt",
+                      OpenCreate | OpenKeepExisting | OpenWrite | ShareRead),
+            0);
   EXPECT_EQ(file.GetPosition(), 0xFFFFFFFFu);
   EXPECT_EQ(file.Open("x/mail.txt", OpenWrite | ShareRead), 1);
 }
@@ -165,9 +167,11 @@ TEST(FileObjectOpen, NoShareBitFailsAfterClosingTheOpenFile) {
 TEST(FileObjectOpen, EachShareBitAloneOpens) {
   ScratchDir dir;
   const std::string path = dir.Write("a.txt", "abc");
-  for (std::uint32_t share : {ShareNone, ShareRead, ShareWrite, ShareReadWrite}) {
+  for (std::uint32_t share :
+       {ShareNone, ShareRead, ShareWrite, ShareReadWrite}) {
     FileObject file;
-    EXPECT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | share), 1) << share;
+    EXPECT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | share), 1)
+        << share;
   }
 }
 
@@ -185,8 +189,9 @@ TEST(FileObjectOpen, CreateMakesAndTruncatesTheFile) {
   const std::string path = dir.Write("a.txt", "old contents");
   {
     FileObject file;
-    ASSERT_EQ(file.Open(path.c_str(), OpenCreate | OpenKeepExisting | OpenWrite |
-                                          ShareRead), 1);
+    ASSERT_EQ(file.Open(path.c_str(),
+                        OpenCreate | OpenKeepExisting | OpenWrite | ShareRead),
+              1);
     EXPECT_EQ(file.GetLength(), 12u);
   }
   FileObject file;

@@ -49,11 +49,11 @@ TEST(FileObjectSeek, MemoryModeWrapsAndHoldsAtTheSize) {
   FileObject file;
   ASSERT_EQ(file.Open(path.c_str(), OpenInMemory | ShareRead), 1);
   const SeekStep steps[] = {
-      {10, 0, 10, 10},   {5, 1, 15, 15},    {0, 2, 100, 100},
-      {-10, 2, 90, 90},  {-30, 1, 60, 60},  {500, 0, 100, 100},
-      {40, 0, 40, 40},   {-20, 0, 100, 100},  // before the start: wraps
-      {40, 0, 40, 40},   {-41, 1, 100, 100}, {-100, 2, 0, 0},
-      {-101, 2, 100, 100}, {7, 0, 7, 7},    {1, 3, kAll, 7},
+      {10, 0, 10, 10},     {5, 1, 15, 15},     {0, 2, 100, 100},
+      {-10, 2, 90, 90},    {-30, 1, 60, 60},   {500, 0, 100, 100},
+      {40, 0, 40, 40},     {-20, 0, 100, 100},  // before the start: wraps
+      {40, 0, 40, 40},     {-41, 1, 100, 100}, {-100, 2, 0, 0},
+      {-101, 2, 100, 100}, {7, 0, 7, 7},       {1, 3, kAll, 7},
       {1, -1, kAll, 7},
   };
   RunSeekSteps(file, steps, std::size(steps));
@@ -67,8 +67,8 @@ TEST(FileObjectSeek, HandleModeMovesTheFileOffset) {
   // The system allows a place past the end but refuses one before the start,
   // which leaves the offset where it was.
   const SeekStep steps[] = {
-      {10, 0, 10, 10},    {5, 1, 15, 15},    {0, 2, 100, 100},
-      {-10, 2, 90, 90},   {-30, 1, 60, 60},  {500, 0, 500, 500},
+      {10, 0, 10, 10},     {5, 1, 15, 15},       {0, 2, 100, 100},
+      {-10, 2, 90, 90},    {-30, 1, 60, 60},     {500, 0, 500, 500},
       {-20, 0, kAll, 500}, {-501, 1, kAll, 500}, {1, 3, kAll, 500},
       {-3, 2, 97, 97},
   };

@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "app/convert_file.h"
+#include "byte_diff.h"
+#include "code_page_scope.h"
 #include "convert/base64_run.h"
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
-#include "byte_diff.h"
-#include "code_page_scope.h"
 #include "fileio/line_scan.h"
 #include "reference/file_conversion.h"
 #include "reference/kernel_list.h"
@@ -53,7 +53,9 @@ std::string Base64(const std::string& bytes) {
   return out;
 }
 
-std::string Word(const std::string& bytes) { return kOpener + Base64(bytes) + "?="; }
+std::string Word(const std::string& bytes) {
+  return kOpener + Base64(bytes) + "?=";
+}
 
 // Two-byte text of `pairs` pairs between its escapes: a word's usual bytes.
 std::string Jis(std::size_t pairs) {
@@ -113,7 +115,8 @@ class HeaderLinesTest : public testing::Test {
         ASSERT_TRUE(pinned.pinned()) << info.name;
         const Converted got = Convert(path, ConvertFile);
         const std::string where = name + " with the " + info.name +
-                                  " kernel and the " + form.name + " base64 form";
+                                  " kernel and the " + form.name +
+                                  " base64 form";
         EXPECT_TRUE(test::SameBytes(got.out, wanted.out)) << where;
         EXPECT_EQ(got.state, wanted.state) << where;
       }
@@ -141,8 +144,8 @@ TEST_F(HeaderLinesTest, WordCutAtEveryLength) {
   std::vector<std::string> files;
   for (std::size_t length = 0; length <= kLongText.size(); ++length) {
     const std::string cut = kOpener + kLongText.substr(0, length);
-    files.push_back("Subject: " + cut + "\n" + " " + cut + "\n" + "From: " +
-                    cut + "\nplain\n" + "To: x " + cut);
+    files.push_back("Subject: " + cut + "\n" + " " + cut + "\n" +
+                    "From: " + cut + "\nplain\n" + "To: x " + cut);
   }
   ExpectEachSameAsLineLoop("word cut", files);
 }
@@ -198,9 +201,9 @@ TEST_F(HeaderLinesTest, BytesOutsideTheAlphabet) {
     joined += file;
   }
   ExpectSameAsLineLoop("bytes outside the alphabet", joined + kTail);
-  ExpectSameAsLineLoop("all bytes in one word",
-                       "Subject: " + kOpener + all + all + "?=\n" + kOpener +
-                           all + "?=\n" + kTail);
+  ExpectSameAsLineLoop("all bytes in one word", "Subject: " + kOpener + all +
+                                                    all + "?=\n" + kOpener +
+                                                    all + "?=\n" + kTail);
 }
 
 TEST_F(HeaderLinesTest, DecodedLineEndAndDecodedZero) {
@@ -217,7 +220,8 @@ TEST_F(HeaderLinesTest, DecodedLineEndAndDecodedZero) {
     }
   }
   files.push_back("Subject: " + Word("a\r\nb") + "\n\t" + Word("\n") + "\n");
-  files.push_back("To: " + Word(std::string("\x1b$B$\0\x1b(B", 7)) + Word("\n") + "\n");
+  files.push_back("To: " + Word(std::string("\x1b$B$\0\x1b(B", 7)) +
+                  Word("\n") + "\n");
   ExpectEachSameAsLineLoop("decoded line end", files);
 }
 
@@ -243,17 +247,19 @@ TEST_F(HeaderLinesTest, FoldInsideASubject) {
 TEST_F(HeaderLinesTest, HeaderLinesNearTheLengthLimits) {
   // Header lines of the kernels' longest line and of the line buffer: the
   // in-place read cuts them every 4095 bytes as ReadLine does.
-  for (const std::size_t length : {3990u, 3999u, 4000u, 4094u, 4095u, 4096u, 8191u}) {
+  for (const std::size_t length :
+       {3990u, 3999u, 4000u, 4094u, 4095u, 4096u, 8191u}) {
     std::string text;
     while (text.size() < length) {
       text += kLongText;
     }
     const std::string name = "line of " + std::to_string(length);
-    ExpectSameAsLineLoop(name, ("Subject: " + kOpener + text).substr(0, length) +
-                                   "\n " + Word(Jis(3)) + "\n" + kTail);
+    ExpectSameAsLineLoop(name,
+                         ("Subject: " + kOpener + text).substr(0, length) +
+                             "\n " + Word(Jis(3)) + "\n" + kTail);
     ExpectSameAsLineLoop(name + " with CR LF",
-                         ("From: " + kOpener + text).substr(0, length) + "\r\n" +
-                             kTail);
+                         ("From: " + kOpener + text).substr(0, length) +
+                             "\r\n" + kTail);
   }
 }
 
@@ -268,12 +274,14 @@ TEST_F(HeaderLinesTest, GeneratedHeaders) {
       for (std::uint32_t i = random.Below(40); i > 0; --i) {
         bytes += static_cast<char>(random.Below(256));
       }
-      std::string text = Base64(random.Below(2) == 0 ? bytes : Jis(random.Below(20)));
+      std::string text =
+          Base64(random.Below(2) == 0 ? bytes : Jis(random.Below(20)));
       if (random.Below(4) == 0 && !text.empty()) {
         text[random.Below(static_cast<std::uint32_t>(text.size()))] =
             "=?A\x80"[random.Below(4)];
       }
-      const std::string word = kOpener + text + (random.Below(8) == 0 ? "" : "?=");
+      const std::string word =
+          kOpener + text + (random.Below(8) == 0 ? "" : "?=");
       switch (random.Below(5)) {
         case 0:
           mail += "Subject: " + word + nl;
@@ -314,7 +322,8 @@ void ExpectSameRun(const std::string& text, const std::string& name) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   constexpr std::size_t kGuard = 64;
   std::vector<unsigned char> plainOut(text.size() + kGuard, 0xA5);
-  const Base64Run wanted = DecodeBase64RunPlain(in, text.size(), plainOut.data());
+  const Base64Run wanted =
+      DecodeBase64RunPlain(in, text.size(), plainOut.data());
   for (const Base64RunDecoderInfo& form : AvailableBase64RunDecoders()) {
     std::vector<unsigned char> out(text.size() + kGuard, 0xA5);
     const Base64Run got = form.decoder(in, text.size(), out.data());
@@ -323,9 +332,12 @@ void ExpectSameRun(const std::string& text, const std::string& name) {
     ASSERT_EQ(got.written, wanted.written) << where;
     EXPECT_EQ(got.heldZero, wanted.heldZero) << where;
     EXPECT_EQ(got.heldLineEnd, wanted.heldLineEnd) << where;
-    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got.written)),
-              std::string(plainOut.begin(),
-                          plainOut.begin() + static_cast<std::ptrdiff_t>(wanted.written)))
+    EXPECT_EQ(
+        std::string(out.begin(),
+                    out.begin() + static_cast<std::ptrdiff_t>(got.written)),
+        std::string(plainOut.begin(),
+                    plainOut.begin() +
+                        static_cast<std::ptrdiff_t>(wanted.written)))
         << where;
     for (std::size_t i = text.size(); i < out.size(); ++i) {
       ASSERT_EQ(out[i], 0xA5) << where << ": stored at out + " << i;
@@ -388,7 +400,8 @@ TEST(Base64Run, DecodeEncodedWordsWithEveryFormAsTheByteLoop) {
       EXPECT_EQ(std::string(out.data(), got.length),
                 wanted.substr(0, wanted.find('\0')))
           << where;
-      EXPECT_EQ(got.decodedLineEnd, wanted.find_first_of("\r\n") != std::string::npos)
+      EXPECT_EQ(got.decodedLineEnd,
+                wanted.find_first_of("\r\n") != std::string::npos)
           << where;
     }
   }

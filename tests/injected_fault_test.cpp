@@ -31,11 +31,11 @@
 namespace kovrel {
 namespace {
 
+using test::Repeat;
 using test::RunKovrel;
 using test::RunOptions;
 using test::RunResult;
 using test::SameBytes;
-using test::Repeat;
 using test::ScratchDir;
 
 // A folded encoded subject, a kanji line ended by CR LF and a plain line:
@@ -48,7 +48,8 @@ const std::string kBlockIn =
     "a plain line of text\n";
 const std::string kBlockOut =
     "Subject: \x88\x9f\x88\xa0\r\nTo: x\r\n"
-    "\x88\x9f" "a\r\n"
+    "\x88\x9f"
+    "a\r\n"
     "a plain line of text\r\n";
 constexpr std::size_t kBlocks = 800;
 const std::string kInput = Repeat(kBlockIn, kBlocks);
@@ -64,8 +65,8 @@ const long kWrites =
 // The files of a run. The program is started in sub/ and given "in.txt";
 // the parent-directory retry opens ../in.txt.
 enum class Files {
-  kNamed,      // sub/in.txt holds kInput, and there is no ../in.txt
-  kInParent,   // ../in.txt holds kInput, sub/in.txt another text
+  kNamed,     // sub/in.txt holds kInput, and there is no ../in.txt
+  kInParent,  // ../in.txt holds kInput, sub/in.txt another text
 };
 const std::string kNotThisOne = "not this one\n";
 
@@ -136,12 +137,12 @@ void ExpectEveryFaultApplied(const std::vector<std::string>& environment,
         entry.substr(prefix.size(), entry.find('=') - prefix.size());
     const std::size_t line = report.find(kind + " ");
     ASSERT_NE(line, std::string::npos)
-        << kind << " is missing from the report:\n" << report;
+        << kind << " is missing from the report:\n"
+        << report;
     long calls = 0;
     long applied = 0;
     std::istringstream(report.substr(line + kind.size())) >> calls >> applied;
-    EXPECT_GT(applied, 0) << entry << ": never applied (" << calls
-                          << " calls)";
+    EXPECT_GT(applied, 0) << entry << ": never applied (" << calls << " calls)";
   }
 }
 
@@ -209,8 +210,8 @@ TEST_P(InjectedFault, GivesTheExactResult) {
   ExpectEveryFaultApplied(fault.environment, dir.path() + "/report");
 }
 
-const std::string kCutWrites = "KOVREL_FAULT_WRITE=max=" +
-                               std::to_string(kWritePiece) + ",";
+const std::string kCutWrites =
+    "KOVREL_FAULT_WRITE=max=" + std::to_string(kWritePiece) + ",";
 
 // A failed write at the first, a middle and the last write, for each way a
 // write can fail on each platform (`posix` or `windows` empty: not there).

@@ -3,8 +3,8 @@
 // Debian's copyright and changelog land there, and the installed program
 // works. cmake/uninstall.cmake (what `make uninstall` runs) takes them away
 // again.
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,7 +118,10 @@ std::vector<Section> ElfSections(const std::string& path) {
     }
     return value;
   };
-  EXPECT_EQ(elf.substr(0, 4), "\x7f" "ELF") << path;
+  EXPECT_EQ(elf.substr(0, 4),
+            "\x7f"
+            "ELF")
+      << path;
   EXPECT_EQ(elf.at(5), 1) << path << ": not little-endian";
   const bool wide = elf.at(4) == 2;
   const std::size_t word = wide ? 8 : 4;
@@ -134,8 +137,8 @@ std::vector<Section> ElfSections(const std::string& path) {
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint64_t entry = table + i * entrySize;
     const std::uint64_t name = names + number(entry, 4);
-    sections.push_back({elf.substr(name, elf.find('\0', name) - name),
-                        number(entry + 4, 4)});
+    sections.push_back(
+        {elf.substr(name, elf.find('\0', name) - name), number(entry + 4, 4)});
   }
   return sections;
 }
@@ -162,10 +165,9 @@ TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
   EXPECT_EQ(FilesUnder(prefix.path()),
-            (std::vector<std::string>{"bin/kovrel",
-                                      "share/doc/kovrel/changelog.gz",
-                                      "share/doc/kovrel/copyright",
-                                      "share/man/man1/kovrel.1"}));
+            (std::vector<std::string>{
+                "bin/kovrel", "share/doc/kovrel/changelog.gz",
+                "share/doc/kovrel/copyright", "share/man/man1/kovrel.1"}));
   EXPECT_EQ(test::ReadWholeFile(prefix.path() + "/share/man/man1/kovrel.1"),
             test::ReadWholeFile(KOVREL_MAN_PAGE));
   EXPECT_EQ(test::ReadWholeFile(prefix.path() + "/share/doc/kovrel/copyright"),
@@ -173,7 +175,8 @@ TEST(Install, ProgramManualAndLicenceUnderThePrefix) {
 
   // gzip -9n: best compression, and no file name or time stamp in the
   // header, so that the package's bytes do not depend on when it was built.
-  const std::string changelog = prefix.path() + "/share/doc/kovrel/changelog.gz";
+  const std::string changelog =
+      prefix.path() + "/share/doc/kovrel/changelog.gz";
   const std::string header = test::ReadWholeFile(changelog).substr(0, 9);
   EXPECT_EQ(header, std::string("\x1f\x8b\x08\0\0\0\0\0\x02", 9));
   const test::RunResult unzipped = RunProgram(KOVREL_GZIP, {"-dc", changelog});
@@ -211,7 +214,8 @@ TEST(Uninstall, LeavesWhatWasThereBefore) {
   };
   const std::vector<Case> cases = {
       {"prefix alone, into an empty folder", false, {}},
-      {"DESTDIR, beside another program", true,
+      {"DESTDIR, beside another program",
+       true,
        {"usr", "usr/local", "usr/local/bin", "usr/local/bin/other"}},
   };
   for (const Case& c : cases) {
@@ -228,9 +232,8 @@ TEST(Uninstall, LeavesWhatWasThereBefore) {
     const std::string prefix = c.staged ? "/usr/local" : root.path();
     const test::RunResult install = Install(destdir, prefix);
     ASSERT_EQ(install.status, 0) << install.out << install.err;
-    ASSERT_TRUE(std::filesystem::exists(root.path() +
-                                        (c.staged ? "/usr/local" : "") +
-                                        "/bin/kovrel"));
+    ASSERT_TRUE(std::filesystem::exists(
+        root.path() + (c.staged ? "/usr/local" : "") + "/bin/kovrel"));
 
     const test::RunResult uninstall = Uninstall(destdir, prefix);
     EXPECT_EQ(uninstall.status, 0) << uninstall.out << uninstall.err;

@@ -60,7 +60,8 @@ KernelOutcome ExpectEveryKernelAgrees(const std::string& name,
                                       std::int32_t kanjiMode) {
   const KernelOutcome plain =
       RunKernel(&ConvertPlainLines, input, capacity, kanjiMode, '\n');
-  const KernelOutcome loop = LineLoopReference(input, plain.consumed, kanjiMode);
+  const KernelOutcome loop =
+      LineLoopReference(input, plain.consumed, kanjiMode);
   EXPECT_TRUE(Same(plain, loop))
       << name << ": input " << Quote(input) << " mode " << kanjiMode
       << "\n  plain:     " << Describe(plain)

@@ -33,7 +33,8 @@ std::string KernelTestName(const testing::TestParamInfo<std::string>& info);
 
 }  // namespace kovrel::test
 
-#define KOVREL_KERNEL_TESTS(suite)                                        \
-  INSTANTIATE_TEST_SUITE_P(                                               \
-      Kernels, suite, testing::ValuesIn(::kovrel::reference::BuiltKernelNames()), \
+#define KOVREL_KERNEL_TESTS(suite)                                \
+  INSTANTIATE_TEST_SUITE_P(                                       \
+      Kernels, suite,                                             \
+      testing::ValuesIn(::kovrel::reference::BuiltKernelNames()), \
       ::kovrel::test::KernelTestName)

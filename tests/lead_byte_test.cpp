@@ -45,8 +45,12 @@ TEST(LeadByte, RangesOfEachCodePage) {
   };
   for (const Case& c : cases) {
     const std::pair<std::uint32_t, bool> expected[] = {
-        {0, c.cp0},       {932, c.cp932},   {936, c.cp936},
-        {949, c.cp949},   {950, c.cp950},   {1361, c.cp1361},
+        {0, c.cp0},
+        {932, c.cp932},
+        {936, c.cp936},
+        {949, c.cp949},
+        {950, c.cp950},
+        {1361, c.cp1361},
         {kOtherCodePage, c.other},
     };
     for (const auto& [codePage, lead] : expected) {

@@ -63,8 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         JisCase{"Kanji", kToKanji + "\x30\x21" + kToAscii, "\x88\x9f",
                 "\x30\x21"},
         JisCase{"OldKanjiEscapeAndRomanEscape",
-                "a" + kEsc + "$@\x30\x21" + kEsc + "(Jb", "a\x88\x9f" "b",
-                "a\x30\x21" "b"},
+                "a" + kEsc + "$@\x30\x21" + kEsc + "(Jb",
+                "a\x88\x9f"
+                "b",
+                "a\x30\x21"
+                "b"},
         // Boundaries of the arithmetic: odd and even first bytes, second
         // bytes on both sides of 0x5F, and the jump past 0x9F.
         JisCase{"Boundaries",
@@ -84,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         JisCase{"OddByteAtEndOfLine", kToKanji + "\x30\x21\x30", "\x88\x9f",
                 "\x30\x21\x30"},
         JisCase{"LoneEscAtEnd", "abc" + kEsc, "abc" + kEsc, "abc" + kEsc},
-        JisCase{"UnknownEscapeCopied", "a" + kEsc + "(Ixy",
-                "a" + kEsc + "(Ixy", "a" + kEsc + "(Ixy"},
+        JisCase{"UnknownEscapeCopied", "a" + kEsc + "(Ixy", "a" + kEsc + "(Ixy",
+                "a" + kEsc + "(Ixy"},
         JisCase{"ShiftJisPassesInOneByteSet", "\x82\xa0\x0e\x0f",
                 "\x82\xa0\x0e\x0f", "\x82\xa0\x0e\x0f"},
         JisCase{"EscapeCutShort", kEsc + "$", kEsc + "$", kEsc + "$"}),
@@ -98,7 +101,9 @@ TEST(ConvertJisLine, KanjiModeCarriesOverAndEndsAtZeroOrOne) {
   std::int32_t mode = 0;
   EXPECT_EQ(Convert(kToKanji + "\x30\x21", mode), "\x88\x9f");
   EXPECT_EQ(mode, 1);
-  EXPECT_EQ(Convert("\x30\x21" + kToAscii + "a", mode), "\x88\x9f" "a");
+  EXPECT_EQ(Convert("\x30\x21" + kToAscii + "a", mode),
+            "\x88\x9f"
+            "a");
   EXPECT_EQ(mode, 0);
 }
 
@@ -121,12 +126,9 @@ TEST(DecodeBase64Group, CountsPaddingAndOrsValues) {
     unsigned char bytes[3];
   };
   const Case cases[] = {
-      {"GyRC", 3, {0x1B, 0x24, 0x42}},
-      {"AB=A", 3, {0x00, 0x10, 0x00}},
-      {"B=AA", 3, {0x04, 0x00, 0x00}},
-      {"QQ==", 1, {0x41, 0x00, 0x00}},
-      {"QUI=", 2, {0x41, 0x42, 0x00}},
-      {"\x80*!~", 3, {0x00, 0x00, 0x00}},
+      {"GyRC", 3, {0x1B, 0x24, 0x42}}, {"AB=A", 3, {0x00, 0x10, 0x00}},
+      {"B=AA", 3, {0x04, 0x00, 0x00}}, {"QQ==", 1, {0x41, 0x00, 0x00}},
+      {"QUI=", 2, {0x41, 0x42, 0x00}}, {"\x80*!~", 3, {0x00, 0x00, 0x00}},
   };
   for (const Case& c : cases) {
     unsigned char out[3] = {0xAA, 0xAA, 0xAA};
@@ -158,20 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "S: " + kToKanji + "0!" + kToAscii + " end"},
         WordCase{"LowerCaseOpener", "=?iso-2022-jp?b?QUJD?=", "ABC"},
         WordCase{"MixedCaseOpener", "=?Iso-2022-Jp?B?QUJD?=", "ABC"},
-        WordCase{"TwoWordsKeepTextBetween", "=?ISO-2022-JP?B?QQ==?= x =?ISO-2022-JP?B?QUI=?=",
-                 "A x AB"},
+        WordCase{"TwoWordsKeepTextBetween",
+                 "=?ISO-2022-JP?B?QQ==?= x =?ISO-2022-JP?B?QUI=?=", "A x AB"},
         WordCase{"OtherCharsetCopied", "=?UTF-8?B?QUJD?=", "=?UTF-8?B?QUJD?="},
-        WordCase{"QFormCopied", "=?ISO-2022-JP?Q?abc?=", "=?ISO-2022-JP?Q?abc?="},
+        WordCase{"QFormCopied",
+                 "=?ISO-2022-JP?Q?abc?=", "=?ISO-2022-JP?Q?abc?="},
         WordCase{"OpenerCutByLineEnd", "x =?ISO-2022", "x =?ISO-2022"},
-        WordCase{"CutAfterOneChar", "=?ISO-2022-JP?B?QUJDR", "ABC" + kEsc + "(J"},
-        WordCase{"CutAfterTwoChars", "=?ISO-2022-JP?B?QUJDRE", "ABC" + kEsc + "(J"},
-        WordCase{"CutAfterThreeChars", "=?ISO-2022-JP?B?QUJDREV", "ABC" + kEsc + "(J"},
+        WordCase{"CutAfterOneChar", "=?ISO-2022-JP?B?QUJDR",
+                 "ABC" + kEsc + "(J"},
+        WordCase{"CutAfterTwoChars", "=?ISO-2022-JP?B?QUJDRE",
+                 "ABC" + kEsc + "(J"},
+        WordCase{"CutAfterThreeChars", "=?ISO-2022-JP?B?QUJDREV",
+                 "ABC" + kEsc + "(J"},
         WordCase{"CutRightAfterOpener", "a=?ISO-2022-JP?B?", "a"},
         WordCase{"CutAtGroupBoundary", "=?ISO-2022-JP?B?QUJD", "ABC"},
-        WordCase{"QuestionMarkIsZeroInsideWord", "=?ISO-2022-JP?B?QU?D?=",
-                 std::string("\x41\x40\x03", 3)},
-        WordCase{"ClosingOnlyAtGroupBoundary", "=?ISO-2022-JP?B?Q?=D?=",
-                 std::string("\x40\x10\x03", 3)},
+        WordCase{"QuestionMarkIsZeroInsideWord",
+                 "=?ISO-2022-JP?B?QU?D?=", std::string("\x41\x40\x03", 3)},
+        WordCase{"ClosingOnlyAtGroupBoundary",
+                 "=?ISO-2022-JP?B?Q?=D?=", std::string("\x40\x10\x03", 3)},
         WordCase{"NextLineOfFoldedWordCopied", "REVG?=", "REVG?="}),
     [](const ::testing::TestParamInfo<WordCase>& info) {
       return std::string(info.param.name);

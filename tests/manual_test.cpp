@@ -75,7 +75,10 @@ const std::vector<std::string> kWindowsOnly = {
 };
 // Sections that both forms have.
 const std::vector<std::string> kBoth = {
-    "\nENVIRONMENT", "\nBUGS", "\nLIMITS", "   Many files",
+    "\nENVIRONMENT",
+    "\nBUGS",
+    "\nLIMITS",
+    "   Many files",
 };
 
 void ExpectExamplesOf(const std::string& text,
@@ -93,8 +96,8 @@ TEST(ManualPage, ShowsThePosixExamples) {
   if (std::string(KOVREL_MANDOC).empty()) {
     GTEST_SKIP() << "mandoc not installed";
   }
-  const test::RunResult rendered =
-      RunProgram(KOVREL_MANDOC, {"-T", "ascii", "-O", "width=100", KOVREL_MAN_PAGE});
+  const test::RunResult rendered = RunProgram(
+      KOVREL_MANDOC, {"-T", "ascii", "-O", "width=100", KOVREL_MAN_PAGE});
   ASSERT_EQ(rendered.status, 0) << rendered.err;
   // Bold comes as overstrike ("X<BS>X"): keep the letters.
   std::string text;

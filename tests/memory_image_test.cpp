@@ -57,12 +57,13 @@ std::size_t HugePageSize() {
 std::vector<std::size_t> SizesAroundPages() {
   const std::size_t page = PageSize();
   const std::size_t block = 64 + kImageSlack;
-  std::vector<std::size_t> sizes = {1, 63, page - block - 1, page - block,
-                                    page - block + 1, page, 2 * page + 1};
+  std::vector<std::size_t> sizes = {
+      1,    63,          page - block - 1, page - block, page - block + 1,
+      page, 2 * page + 1};
   const std::size_t huge = HugePageSize();
   if (huge != 0 && huge <= (std::size_t{32} << 20)) {
-    sizes.insert(sizes.end(), {huge - block - 1, huge - block,
-                               huge - block + 1, huge, 2 * huge + page + 1});
+    sizes.insert(sizes.end(), {huge - block - 1, huge - block, huge - block + 1,
+                               huge, 2 * huge + page + 1});
   }
   return sizes;
 }

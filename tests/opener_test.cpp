@@ -32,7 +32,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Both forms of the pass: the zero-terminated one, and the length-aware one
 // on a block of exactly the line's bytes; they must agree.
@@ -42,7 +44,8 @@ std::string Decode(const std::string& line) {
   const std::size_t length =
       DecodeEncodedWords({exact.data(), exact.size()}, out.data());
   const std::string decoded(out.data(), length);
-  const std::vector<char> terminated(line.c_str(), line.c_str() + line.size() + 1);
+  const std::vector<char> terminated(line.c_str(),
+                                     line.c_str() + line.size() + 1);
   std::vector<char> outTerminated(line.size() + 1, '\x7f');
   DecodeEncodedWords(terminated.data(), outTerminated.data());
   EXPECT_TRUE(test::SameBytes(std::string(outTerminated.data()), decoded))
@@ -63,7 +66,8 @@ struct OpenerByte {
 };
 
 void PrintTo(const OpenerByte& b, std::ostream* os) {
-  *os << "byte " << b.position << (b.lowerCase ? " in lower case" : " in upper case");
+  *os << "byte " << b.position
+      << (b.lowerCase ? " in lower case" : " in upper case");
 }
 
 class OneByteOff : public testing::TestWithParam<OpenerByte> {};
@@ -102,12 +106,13 @@ std::vector<OpenerByte> EveryOpenerByte() {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Opener, OneByteOff, testing::ValuesIn(EveryOpenerByte()),
-    [](const testing::TestParamInfo<OpenerByte>& info) {
-      return "Byte" + std::to_string(info.param.position) +
-             (info.param.lowerCase ? "InLowerCase" : "InUpperCase");
-    });
+INSTANTIATE_TEST_SUITE_P(Opener, OneByteOff,
+                         testing::ValuesIn(EveryOpenerByte()),
+                         [](const testing::TestParamInfo<OpenerByte>& info) {
+                           return "Byte" + std::to_string(info.param.position) +
+                                  (info.param.lowerCase ? "InLowerCase"
+                                                        : "InUpperCase");
+                         });
 
 // The case of a letter is free: each letter of the opener flipped alone,
 // and the whole opener in lower case, still opens the word.

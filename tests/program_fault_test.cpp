@@ -19,11 +19,11 @@
 namespace kovrel {
 namespace {
 
+using test::Repeat;
 using test::RunKovrel;
 using test::RunOptions;
 using test::RunResult;
 using test::SameBytes;
-using test::Repeat;
 using test::ScratchDir;
 
 // The program's output for a file of one line without line breaks: cut
@@ -54,8 +54,8 @@ TEST(NotAFile, PipesAndDevicesGiveTheOpenErrorWithoutWaiting) {
   ASSERT_EQ(::write(writer, "text\n", 5), 5);
   RunOptions quick;
   quick.timeoutSeconds = 20;
-  for (const std::string& name : {lonely, fed, std::string("/dev/null"),
-                                  std::string("/dev/zero")}) {
+  for (const std::string& name :
+       {lonely, fed, std::string("/dev/null"), std::string("/dev/zero")}) {
     SCOPED_TRACE(name);
     ExpectOpenError(RunKovrel({name}, quick), name);
   }
@@ -90,7 +90,8 @@ TEST(ShortRead, FileDeliveringLessThanItsSizeGivesTheOpenError) {
   const std::string path = "/sys/devices/system/cpu/online";
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::size_t>(info.st_size) <= test::ReadWholeFile(path).size()) {
+      static_cast<std::size_t>(info.st_size) <=
+          test::ReadWholeFile(path).size()) {
     GTEST_SKIP() << path << " is not a regular file that reads short here";
   }
   ExpectOpenError(RunKovrel({path}), path);
@@ -116,7 +117,8 @@ class DeepFile {
            const std::string& bytes) {
     int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
     std::size_t start = 0;
-    for (std::size_t slash; (slash = name.find('/', start)) != std::string::npos;
+    for (std::size_t slash;
+         (slash = name.find('/', start)) != std::string::npos;
          start = slash + 1) {
       const std::string folder = name.substr(start, slash - start);
       EXPECT_EQ(::mkdirat(dir, folder.c_str(), 0700), 0);
@@ -162,7 +164,8 @@ TEST(PathLimit, LongestNameOpensAndLongerOnesGiveTheOpenError) {
 
   // Also too long for the retry in the parent folder, which must not write
   // past its buffer.
-  for (const std::size_t length : {std::size_t{PATH_MAX}, std::size_t{3 * PATH_MAX}}) {
+  for (const std::size_t length :
+       {std::size_t{PATH_MAX}, std::size_t{3 * PATH_MAX}}) {
     const std::string name = NameOfLength(length);
     ExpectOpenError(RunKovrel({name}, inDir), name);
   }

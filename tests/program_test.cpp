@@ -103,7 +103,7 @@ TEST(OpenError, FileOf4GiBMinusOneOrMoreIsRefusedNotConvertedInPart) {
 TEST(Open, NameBeyondAsciiNeedsTheCodePageOnWindows) {
   ScratchDir dir;
   dir.Write("\xe6\x97\xa5\xe6\x9c\xac.txt", "x\n");  // 日本.txt
-  dir.Write("ab\xe6\x97\xa5.txt", "y\n");              // ab日.txt
+  dir.Write("ab\xe6\x97\xa5.txt", "y\n");            // ab日.txt
   RunOptions inDir;
   inDir.workingDir = dir.path();
   const test::RunResult first =
@@ -192,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"Line4095ThenEnd", k4095 + "\n", k4095 + "\r\n"},
         ConversionCase{"Line4095ThenMore", k4095 + "\nz",
                        k4095 + "\r\n\r\nz\r\n"},
-        ConversionCase{"Line4096IsSplit", k4095 + "xy\n",
-                       k4095 + "\r\nxy\r\n"},
+        ConversionCase{"Line4096IsSplit", k4095 + "xy\n", k4095 + "\r\nxy\r\n"},
         ConversionCase{"LongLineSplitEvery4095", k4095 + k4095 + "ab",
                        k4095 + "\r\n" + k4095 + "\r\nab\r\n"},
         ConversionCase{"SubjectJoinsBlankAndTabLines",
@@ -214,9 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "Subject: \x88\x9f\x88\xa0\r\nTo: x\r\n", true},
         ConversionCase{"KanjiModeCarriesOver",
                        kToKanji + "0!\n0!" + kToAscii + "a\n",
-                       "\x88\x9f\r\n\x88\x9f" "a\r\n", true},
-        ConversionCase{"DecodedLineFeedBecomesCrLf",
-                       "=?ISO-2022-JP?B?YQpi?=\n", "a\r\nb\r\n"},
+                       "\x88\x9f\r\n\x88\x9f"
+                       "a\r\n",
+                       true},
+        ConversionCase{"DecodedLineFeedBecomesCrLf", "=?ISO-2022-JP?B?YQpi?=\n",
+                       "a\r\nb\r\n"},
         // Words on one line keep the blank between them; only the first
         // blank of a fold goes, also the one after a mailing-list tag.
         ConversionCase{"BlankBetweenTwoWordsStays",
@@ -224,16 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "=?ISO-2022-JP?B?GyRCQkBPOhsoQg==?=\nX\n",
                        "Subject: \x8e\x52\x90\xec \x91\xbe\x98\x59\r\nX\r\n",
                        true},
-        ConversionCase{"ListTagLosesTheBlankOfItsFold",
-                       "Subject: [ml:0123]\n =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\n"
-                       "X\n",
-                       "Subject: [ml:0123]\x89\xef\x8b\x63\r\nX\r\n", true},
+        ConversionCase{
+            "ListTagLosesTheBlankOfItsFold",
+            "Subject: [ml:0123]\n =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\n"
+            "X\n",
+            "Subject: [ml:0123]\x89\xef\x8b\x63\r\nX\r\n", true},
         // The closer is looked for only where a group starts: "Cg=?" is a
         // group (LF, 0x10, zero), and the zero ends the line.
-        ConversionCase{"UnpaddedWordReadsItsCloserAsBase64",
-                       "Subject: =?iso-2022-jp?b?GyRCJUYlOSVIGyhCCg=?=\nFrom: a\n",
-                       "Subject: \x83\x65\x83\x58\x83\x67\r\n\x10\r\nFrom: a\r\n",
-                       true},
+        ConversionCase{
+            "UnpaddedWordReadsItsCloserAsBase64",
+            "Subject: =?iso-2022-jp?b?GyRCJUYlOSVIGyhCCg=?=\nFrom: a\n",
+            "Subject: \x83\x65\x83\x58\x83\x67\r\n\x10\r\nFrom: a\r\n", true},
         // The arithmetic has no table: rows 85-88 give codes with no
         // character, rows 89-92 the IBM-extension kanji.
         ConversionCase{"RowsBeyondJisX0208AreConvertedByArithmetic",
@@ -246,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "\xe6\x97\xa5\xa4\xa2\r\n"
                        " filename*=ISO-2022-JP''%1B%24B%24%22%1B%28B\r\n"},
         ConversionCase{"DecodedZeroEndsTheLine",
-                       "x=?ISO-2022-JP?B?QQBC?=y\n \tz\n",
-                       "xA\r\n \tz\r\n"},
+                       "x=?ISO-2022-JP?B?QQBC?=y\n \tz\n", "xA\r\n \tz\r\n"},
         ConversionCase{"ZeroByteEndsALine", std::string("ab\0cd\n", 6),
                        "ab\r\ncd\r\n"},
         ConversionCase{"ZeroByteAndLineFeedEndTwoLines",
@@ -261,27 +262,31 @@ INSTANTIATE_TEST_SUITE_P(
         // after, blanks dropped, until a switching escape falls where a pair
         // starts (at the start of a line, here).
         ConversionCase{"OddByteSwallowsTheSwitchBack",
-                       kToKanji + "$\"\x1b(I123" + kToAscii + "zyx\n"
-                           "Hi there\n" + kToAscii + "OK\n",
+                       kToKanji + "$\"\x1b(I123" + kToAscii +
+                           "zyx\n"
+                           "Hi there\n" +
+                           kToAscii + "OK\n",
                        "\x82\xa0\x1b\x84\xc7\x89\x51\x84\xc0\xed\xf7\r\n"
                        "\x94\xe7\xe4\xe3\xe9\xe3\r\n"
                        "OK\r\n",
                        true},
         // The ESC of a JIS X 0212 escape is copied alone, leaving three
         // bytes: the character after it ends on an odd byte.
-        ConversionCase{"JisX0212EscapeMisalignsThePairs",
-                       kToKanji + "0!\x1b$(D01" + kToAscii + "Hello\nWorld\n",
-                       "\x88\x9f\x1b\x82\xa6\x92\xae\x84\xc0\x94\xe3\xe6\xea\r\n"
-                       "\x9c\x8f\xe9\xea\r\n",
-                       true},
+        ConversionCase{
+            "JisX0212EscapeMisalignsThePairs",
+            kToKanji + "0!\x1b$(D01" + kToAscii + "Hello\nWorld\n",
+            "\x88\x9f\x1b\x82\xa6\x92\xae\x84\xc0\x94\xe3\xe6\xea\r\n"
+            "\x9c\x8f\xe9\xea\r\n",
+            true},
         // Cut after an odd byte of two-byte text, the word's added switch
         // back is swallowed: the rest of the word and the next header come
         // out as kanji.
-        ConversionCase{"CutWordAtOddByteGarblesTheNextHeader",
-                       "Subject: =?ISO-2022-JP?B?GyRCMCEwGy\n hC?=\nFrom: a@b\n",
-                       "Subject: \x88\x9f\x84\xc8\xe4\xc1\x90\x5c\r\n"
-                       "\x93\xf0\xe8\x8d\xe1\x5f\r\n",
-                       true}),
+        ConversionCase{
+            "CutWordAtOddByteGarblesTheNextHeader",
+            "Subject: =?ISO-2022-JP?B?GyRCMCEwGy\n hC?=\nFrom: a@b\n",
+            "Subject: \x88\x9f\x84\xc8\xe4\xc1\x90\x5c\r\n"
+            "\x93\xf0\xe8\x8d\xe1\x5f\r\n",
+            true}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) {
       return std::string(info.param.name);
     });
@@ -309,10 +314,10 @@ TEST(CodePage, SingleByteCodePageRemovesEscapesOnly) {
   if (locale == nullptr) {
     GTEST_SKIP() << "no single-byte code page on this system";
   }
-  const test::RunResult result = ConvertBytes(
-      "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n" + kToKanji + "0!\n0!" +
-          kToAscii + "a\x82\xa0\n",
-      {std::string("LC_ALL=") + locale});
+  const test::RunResult result =
+      ConvertBytes("Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n" + kToKanji +
+                       "0!\n0!" + kToAscii + "a\x82\xa0\n",
+                   {std::string("LC_ALL=") + locale});
   EXPECT_EQ(result.out, "Subject: 0!\r\n0!\r\n0!a\x82\xa0\r\n");
   EXPECT_EQ(result.status, 0);
 }
@@ -331,7 +336,8 @@ void ExpectLostOutputReported(test::StdoutTarget target) {
   options.stdoutTarget = target;
   const test::RunResult result = RunKovrel({path}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("standard output"), std::string::npos)
+      << result.err;
 }
 
 TEST(OutputFailure, DiskFullIsReportedWithStatusOne) {
@@ -403,7 +409,8 @@ TEST(SampleMail, ReadsAsCodePage932) {
   if (test::RunsUnderSingleByteCodePage()) {
     GTEST_SKIP() << "kovrel runs under a single-byte code page";
   }
-  const test::RunResult result = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
+  const test::RunResult result =
+      RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
   ASSERT_EQ(result.status, 0);
   std::string shown;
   ASSERT_TRUE(test::Iconv("CP932", "UTF-8", result.out, shown));
@@ -417,13 +424,16 @@ TEST(SampleMail, WindowsCharactersAsNecCodes) {
   if (test::RunsUnderSingleByteCodePage()) {
     GTEST_SKIP() << "kovrel runs under a single-byte code page";
   }
-  const test::RunResult result = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
+  const test::RunResult result =
+      RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
   ASSERT_EQ(result.status, 0);
   const struct {
     const char* shown;
     std::string code;
-  } characters[] = {
-      {"①", "\x87\x40"}, {"㈱", "\x87\x8a"}, {"髙", "\xee\xe0"}, {"Ⅲ", "\x87\x56"}};
+  } characters[] = {{"①", "\x87\x40"},
+                    {"㈱", "\x87\x8a"},
+                    {"髙", "\xee\xe0"},
+                    {"Ⅲ", "\x87\x56"}};
   for (const auto& character : characters) {
     EXPECT_NE(result.out.find(character.code), std::string::npos)
         << character.shown;

@@ -152,12 +152,12 @@ class RunReporter : public ::testing::EmptyTestEventListener {
     const std::vector<RunRecord>& runs = RunsOfThisTest();
     for (; printed_ < runs.size(); ++printed_) {
       const RunResult& r = runs[printed_].result;
-      std::printf("run %zu of the test: %s\n  status %d, signal %d%s, "
-                  "standard error (%zu bytes):\n%s%s",
-                  printed_ + 1, runs[printed_].command.c_str(), r.status,
-                  r.signal, r.timedOut ? ", timed out" : "", r.err.size(),
-                  r.err.c_str(),
-                  r.err.empty() || r.err.back() != '\n' ? "\n" : "");
+      std::printf(
+          "run %zu of the test: %s\n  status %d, signal %d%s, "
+          "standard error (%zu bytes):\n%s%s",
+          printed_ + 1, runs[printed_].command.c_str(), r.status, r.signal,
+          r.timedOut ? ", timed out" : "", r.err.size(), r.err.c_str(),
+          r.err.empty() || r.err.back() != '\n' ? "\n" : "");
     }
     std::fflush(stdout);
   }
@@ -226,7 +226,8 @@ bool RunsThroughLauncher() {
 }
 
 bool RunsUnderSingleByteCodePage() {
-  const char* singleByte = FromEnvironment("KOVREL_SINGLE_BYTE_LOCALE", nullptr);
+  const char* singleByte =
+      FromEnvironment("KOVREL_SINGLE_BYTE_LOCALE", nullptr);
   const char* child = FromEnvironment("KOVREL_CHILD_LOCALE", nullptr);
   return singleByte != nullptr && child != nullptr &&
          std::strcmp(singleByte, child) == 0;

@@ -11,7 +11,7 @@ namespace kovrel::test {
 enum class StdoutTarget { kCapture, kDevFull, kClosed, kBrokenPipe };
 
 struct RunOptions {
-  std::string workingDir;               // empty: the test's own
+  std::string workingDir;                // empty: the test's own
   std::vector<std::string> environment;  // "NAME=value" set in the child
   StdoutTarget stdoutTarget = StdoutTarget::kCapture;
   std::string stdinPath;  // a file for standard input; empty: none (closed)

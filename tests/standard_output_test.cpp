@@ -42,8 +42,8 @@ TEST(StandardOutput, WidensThePipeForALargeFileOnly) {
     GTEST_SKIP() << "a new pipe holds " << before << " bytes already";
   }
   if (large != kWide) {
-    GTEST_SKIP() << "the system refuses a pipe of 1 MiB (it stays at "
-                 << large << " bytes)";
+    GTEST_SKIP() << "the system refuses a pipe of 1 MiB (it stays at " << large
+                 << " bytes)";
   }
   struct Case {
     std::uint64_t fileSize;

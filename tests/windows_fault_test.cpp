@@ -21,10 +21,10 @@ TEST(WriteError, PipeAndDiskCodesGetTheirOwnReason) {
     int expected;
   };
   const Case cases[] = {
-      {ERROR_BROKEN_PIPE, EPIPE},     {ERROR_NO_DATA, EPIPE},
+      {ERROR_BROKEN_PIPE, EPIPE},        {ERROR_NO_DATA, EPIPE},
       {ERROR_PIPE_NOT_CONNECTED, EPIPE}, {ERROR_DISK_FULL, ENOSPC},
       {ERROR_HANDLE_DISK_FULL, ENOSPC},  {ERROR_INVALID_HANDLE, EBADF},
-      {ERROR_ACCESS_DENIED, EIO},     {ERROR_GEN_FAILURE, EIO},
+      {ERROR_ACCESS_DENIED, EIO},        {ERROR_GEN_FAILURE, EIO},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ErrnoFromWriteError(c.error), c.expected) << c.error;

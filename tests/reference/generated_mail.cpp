@@ -17,7 +17,9 @@ std::string Kanji(const std::string& pairs) {
 std::string GeneratedMail(std::size_t size, std::uint64_t seed, LineEnd end) {
   RandomLines random(seed);
   const auto below = [&random](std::uint32_t n) { return random.Below(n); };
-  const auto nl = [&random, end] { return std::string(random.Terminator(end)); };
+  const auto nl = [&random, end] {
+    return std::string(random.Terminator(end));
+  };
   const auto ascii = [&](std::size_t length) {
     std::string s;
     for (std::size_t i = 0; i < length; ++i) {

@@ -40,9 +40,9 @@ LineLoopResult ReferenceLineLoop(std::string_view text, std::size_t consumed,
     std::vector<char> decoded(line.size() + 1);
     std::vector<char> converted(line.size() + 1);
     const std::size_t length = DecodeEncodedWords(line, decoded.data());
-    result.output.append(
-        converted.data(),
-        ConvertJisLine({decoded.data(), length}, converted.data(), result.kanjiMode));
+    result.output.append(converted.data(),
+                         ConvertJisLine({decoded.data(), length},
+                                        converted.data(), result.kanjiMode));
     if (!inSubject) {
       result.output += "\r\n";
     }
@@ -55,8 +55,8 @@ LineLoopResult ReferenceLineLoop(std::string_view text, std::size_t consumed,
              !text.empty() && text.back() == '\r') {
     result.fault = "a CR ends the text: the next byte decides its line end";
   } else if (inSubject) {
-    result.fault = "a header is still being joined at " +
-                   std::to_string(consumed);
+    result.fault =
+        "a header is still being joined at " + std::to_string(consumed);
   }
   return result;
 }

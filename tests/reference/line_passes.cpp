@@ -66,7 +66,8 @@ std::string ReferenceConvert(const std::string& line, std::int32_t& kanjiMode) {
   };
   while (i < s.size()) {
     const unsigned char c = at(i);
-    if (c == kEsc && at(i + 1) == '$' && (at(i + 2) == 'B' || at(i + 2) == '@')) {
+    if (c == kEsc && at(i + 1) == '$' &&
+        (at(i + 2) == 'B' || at(i + 2) == '@')) {
       kanjiMode = kTwoByteSet;
       i += 3;
     } else if (c == kEsc && at(i + 1) == '(' &&

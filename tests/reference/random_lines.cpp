@@ -19,10 +19,22 @@ const char* NameOf(LineEnd end) {
 }
 
 const std::vector<std::string>& MailPieces(bool clean) {
-  static const std::vector<std::string> kClean = {
-      "\x1b$B", "\x1b(B", "\x1b(J", "\x1b$@", "0!",         "~~",
-      "$\"%`",   "!",      "_`",     "`_",     "plain text ", "A",
-      "?",       "Subject: ", std::string(70, 'x'), std::string(40, '0')};
+  static const std::vector<std::string> kClean = {"\x1b$B",
+                                                  "\x1b(B",
+                                                  "\x1b(J",
+                                                  "\x1b$@",
+                                                  "0!",
+                                                  "~~",
+                                                  "$\"%`",
+                                                  "!",
+                                                  "_`",
+                                                  "`_",
+                                                  "plain text ",
+                                                  "A",
+                                                  "?",
+                                                  "Subject: ",
+                                                  std::string(70, 'x'),
+                                                  std::string(40, '0')};
   static const std::vector<std::string> kAll = [] {
     std::vector<std::string> all = kClean;
     all.insert(all.end(),
