@@ -10,6 +10,7 @@
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
 #include "fileio/line_scan.h"
+#include "text/line_end.h"
 
 namespace kovrel {
 namespace {
@@ -82,10 +83,7 @@ class LineLoop {
     if (length < room) {
       // Stopped at a line end, which goes with the line; a CR's LF may lie
       // past `room`.
-      ++taken;
-      if (line[length] == '\r' && taken < left && line[taken] == '\n') {
-        ++taken;
-      }
+      taken += LineEndLengthInFile(line + length, left - length);
     }
     if (length == 0 && taken == left) {
       file_.AdvanceInImage(taken);
@@ -173,7 +171,7 @@ class LineLoop {
     }
     // Decoded, the line holds no line end of its own: with an LF put after
     // it, the kernel sees one line.
-    text[length] = '\n';
+    text[length] = kLineFeed;
     std::int32_t mode = kanjiMode_;
     const FastLinesResult done =
         kernel(text + start, length - start + 1, out.data() + start,
