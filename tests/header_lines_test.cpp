@@ -18,6 +18,7 @@
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "fileio/line_scan.h"
+#include "kernel_test.h"
 #include "reference/file_conversion.h"
 #include "reference/kernel_list.h"
 #include "reference/kernel_scope.h"
@@ -344,6 +345,28 @@ void ExpectSameRun(const std::string& text, const std::string& name) {
     }
   }
 }
+
+// Each kernel of the build converting header lines, known bytes: where
+// this CPU cannot run one, the run lists it as skipped with why, and the
+// cases above compare the others only.
+class HeaderLinesKernelTest : public test::KernelTest {};
+
+TEST_P(HeaderLinesKernelTest, ConvertsDecodedHeaderLines) {
+  const std::string body = test::Repeat("a plain line of the body\n", 8);
+  const std::string bytes =
+      "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\n "
+      "=?ISO-2022-JP?B?GyRCMCIbKEI=?=\n"
+      "From: =?ISO-2022-JP?B?GyRCOzNAbhsoQg==?= <a@b>\n" +
+      body + "end";
+  const std::string wanted =
+      "Subject: \x88\x9f\x88\xa0\r\nFrom: \x8e\x52\x90\xec <a@b>\r\n" +
+      test::Repeat("a plain line of the body\r\n", 8) + "end\r\n";
+  test::ScratchDir dir;
+  const Converted got = Convert(dir.Write("in.txt", bytes), ConvertFile);
+  EXPECT_TRUE(test::SameBytes(got.out, wanted)) << GetParam();
+}
+
+KOVREL_KERNEL_TESTS(HeaderLinesKernelTest);
 
 TEST(Base64Run, EveryFormDecodesAsThePlainOne) {
   // Every length, with "=" at every place, and bytes that decode to the
