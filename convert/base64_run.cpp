@@ -21,8 +21,6 @@ namespace {
 constexpr std::size_t kGroup = 4;
 constexpr std::size_t kGroupBytes = 3;
 
-bool IsDecodedLineEnd(unsigned char b) { return b == '\n' || b == '\r'; }
-
 #if defined(KOVREL_SIMD_SSE2)
 
 // Bytes lo..hi, with signed compares: neither bound is 0x80 or above, so

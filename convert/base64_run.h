@@ -1,13 +1,21 @@
 // The base64 text of an encoded word, many groups at a time: the plain
 // form, group by group through DecodeBase64Group, and where the build has
-// SSE2 a form that decodes four groups in one step. The line decoder uses
-// the chosen one; tests and fuzz targets hold each to the plain form.
+// them an SSE2 form (four groups a step) and an AVX-512 one (sixteen). The line
+// decoder uses the chosen one; tests and fuzz targets hold each to the plain
+// form.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
 namespace kovrel {
+
+// A decoded byte that the line loop must write through TextOutput::Write,
+// which gives an LF its CR, rather than convert in place. Internal linkage:
+// the AVX-512 form's file includes it too.
+static constexpr bool IsDecodedLineEnd(unsigned char b) {
+  return b == '\n' || b == '\r';
+}
 
 // How far a run got: input bytes consumed (whole groups), output bytes
 // written (three for each group), and whether any byte written is zero,

@@ -173,7 +173,7 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
       const int count = DecodeBase64Group(reinterpret_cast<const char*>(p), q);
       for (int i = 0; i < count; ++i) {
         decodedZero = decodedZero || q[i] == 0;
-        decodedLineEnd = decodedLineEnd || q[i] == '\n' || q[i] == '\r';
+        decodedLineEnd = decodedLineEnd || IsDecodedLineEnd(q[i]);
       }
       q += count;
       p += 4;
