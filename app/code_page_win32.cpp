@@ -5,25 +5,10 @@
 #include "codepage/active_code_page.h"
 
 namespace kovrel {
-namespace {
-
-// Their lead bytes are known without asking the system.
-constexpr std::uint32_t kKnownDoubleByte[] = {932, 936, 949, 950, 1361};
-
-bool IsKnownDoubleByte(std::uint32_t codePage) {
-  for (std::uint32_t known : kKnownDoubleByte) {
-    if (codePage == known) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 void FixActiveCodePageFor(std::uint32_t ansiCodePage) {
   SetLeadByteRanges(nullptr, 0);
-  if (IsKnownDoubleByte(ansiCodePage)) {
+  if (HasFixedLeadBytes(ansiCodePage)) {
     ActiveCodePage = ansiCodePage;
     return;
   }

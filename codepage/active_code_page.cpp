@@ -1,5 +1,7 @@
 #include "codepage/active_code_page.h"
 
+#include <span>
+
 namespace kovrel {
 
 std::uint32_t ActiveCodePage = 0;
@@ -15,42 +17,54 @@ constexpr ByteRange k932[] = {{0x81, 0x9F}, {0xE0, 0xFC}};
 constexpr ByteRange k936949950[] = {{0x81, 0xFE}};
 constexpr ByteRange k1361[] = {{0x81, 0xD3}, {0xD8, 0xDE}, {0xE0, 0xF9}};
 
+struct FixedCodePage {
+  std::uint32_t number;
+  std::span<const ByteRange> leadBytes;
+};
+
+// The double-byte code pages whose lead bytes need not be asked for.
+constexpr FixedCodePage kFixedCodePages[] = {
+    {932, k932},       {936, k936949950}, {949, k936949950},
+    {950, k936949950}, {1361, k1361},
+};
+
+const FixedCodePage* FindFixedCodePage(std::uint32_t codePage) {
+  for (const FixedCodePage& fixed : kFixedCodePages) {
+    if (fixed.number == codePage) {
+      return &fixed;
+    }
+  }
+  return nullptr;
+}
+
 // The system describes at most six ranges (twelve bytes).
 constexpr std::size_t kMaxReportedRanges = 6;
 ByteRange reportedRanges[kMaxReportedRanges];
 std::size_t reportedCount = 0;
 
-bool InRanges(unsigned char byte, const ByteRange* ranges, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (byte >= ranges[i].first && byte <= ranges[i].last) {
+bool InRanges(unsigned char byte, std::span<const ByteRange> ranges) {
+  for (const ByteRange& range : ranges) {
+    if (byte >= range.first && byte <= range.last) {
       return true;
     }
   }
   return false;
 }
 
-template <std::size_t N>
-bool InRanges(unsigned char byte, const ByteRange (&ranges)[N]) {
-  return InRanges(byte, ranges, N);
-}
-
 }  // namespace
 
+bool HasFixedLeadBytes(std::uint32_t codePage) {
+  return FindFixedCodePage(codePage) != nullptr;
+}
+
 bool IsLeadByte(unsigned char byte) {
-  switch (ActiveCodePage) {
-    case 0:
-      return false;
-    case 932:
-      return InRanges(byte, k932);
-    case 936:
-    case 949:
-    case 950:
-      return InRanges(byte, k936949950);
-    case 1361:
-      return InRanges(byte, k1361);
-    default:
-      return InRanges(byte, reportedRanges, reportedCount);
+  if (ActiveCodePage == 0) {
+    return false;
   }
+  if (const FixedCodePage* fixed = FindFixedCodePage(ActiveCodePage)) {
+    return InRanges(byte, fixed->leadBytes);
+  }
+  return InRanges(byte, std::span(reportedRanges, reportedCount));
 }
 
 void SetLeadByteRanges(const unsigned char* pairs, std::size_t count) {

@@ -9,15 +9,19 @@
 
 namespace kovrel {
 
-// The number of the system's double-byte ANSI code page (932 for Japanese,
-// 936, 949, 950, 1361, ...), or 0 for a single-byte one. Fixed once at
-// start-up by the program; tests may set it directly.
+// The number of the system's double-byte ANSI code page (932 for Japanese),
+// or 0 for a single-byte one. Fixed once at start-up by the program; tests
+// may set it directly.
 extern std::uint32_t ActiveCodePage;
 
-// Whether `byte` starts a double-byte character under ActiveCodePage. The
-// code pages 932, 936, 949, 950 and 1361 have fixed ranges; any other
-// double-byte code page uses the ranges given to SetLeadByteRanges; under 0
-// there are no lead bytes.
+// Whether `codePage` is one of the double-byte code pages whose lead-byte
+// ranges are known here (active_code_page.cpp lists them), so that the
+// start-up need not ask the system for them.
+bool HasFixedLeadBytes(std::uint32_t codePage);
+
+// Whether `byte` starts a double-byte character under ActiveCodePage: by the
+// fixed ranges of a code page that has them, else by the ranges given to
+// SetLeadByteRanges; under 0 there are no lead bytes.
 bool IsLeadByte(unsigned char byte);
 
 // Takes the lead-byte ranges the system reports for a double-byte code page
