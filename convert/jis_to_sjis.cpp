@@ -171,10 +171,14 @@ std::uint32_t ConvertJisPair(std::uint32_t pair) {
   }
   const std::uint32_t h = (pair >> 8) & 0xFF;
   const std::uint32_t l = pair & 0xFF;
-  if (!InJisRange(h) || !InJisRange(l)) {
+  // The tables' zero marks, as ConvertPairs reads them, so that a table
+  // that marks the wrong bytes shows here too.
+  const unsigned char lead = kPairTables.lead[h];
+  const unsigned char trail = kPairTables.trail[h & 1][l];
+  if (lead == 0 || trail == 0) {
     return 0;
   }
-  return kPairTables.lead[h] * 256u + kPairTables.trail[h & 1][l];
+  return lead * 256u + trail;
 }
 
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {

@@ -1,4 +1,7 @@
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -69,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "a\x30\x21"
                 "b"},
         // Boundaries of the arithmetic: odd and even first bytes, second
-        // bytes on both sides of 0x5F, and the jump past 0x9F.
+        // bytes on both sides of 0x5F, and the jump past 0x9F. Sixteen bytes
+        // of pairs: on x86 one SSE2 block takes them all (the scalar tables
+        // have their own cases, ConvertJisPairTest).
         JisCase{"Boundaries",
                 kToKanji + "\x24\x22\x25\x60\x21\x5f\x21\x60\x5e\x21\x5f\x21"
                            "\x60\x21\x7e\x7e",
@@ -118,6 +123,53 @@ TEST(ConvertJisPair, RejectsOutOfRangeUnder932AndPassesOtherwise) {
   CodePageScope scope(936);
   EXPECT_EQ(ConvertJisPair(0x3021), 0x3021u);
 }
+
+// The second bytes at the boundaries of the pair tables: each side of the
+// range and of the step at 0x5F.
+constexpr std::uint32_t kBoundarySeconds[] = {0x20, 0x21, 0x5F,
+                                              0x60, 0x7E, 0x7F};
+
+struct PairRow {
+  const char* name;
+  std::uint32_t first;
+  // The Shift_JIS code of the pair with each of kBoundarySeconds, 0 where
+  // it has none. From iconv -f ISO-2022-JP -t SHIFT_JIS; row 94, which
+  // iconv leaves unmapped, from nkf -J -s.
+  std::uint32_t sjis[std::size(kBoundarySeconds)];
+};
+
+void PrintTo(const PairRow& r, std::ostream* os) { *os << r.name; }
+
+class ConvertJisPairTest : public ::testing::TestWithParam<PairRow> {};
+
+// Calls the scalar tables straight: the line and the kernels take these
+// pairs in vector blocks wherever the machine has them.
+TEST_P(ConvertJisPairTest, MapsTheBoundaryCellsOfItsRow) {
+  CodePageScope scope(932);
+  const PairRow& row = GetParam();
+  for (std::size_t i = 0; i < std::size(kBoundarySeconds); ++i) {
+    const std::uint32_t pair = row.first * 256 + kBoundarySeconds[i];
+    EXPECT_EQ(ConvertJisPair(pair), row.sjis[i])
+        << std::hex << "JIS 0x" << pair << ": wanted 0x" << row.sjis[i]
+        << ", got 0x" << ConvertJisPair(pair);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConvertJisPairTest,
+    ::testing::Values(
+        // Odd rows take 0x40..0x7E and 0x80..0x9E, even ones 0x9F..0xFC; the
+        // first byte jumps from 0x9F (rows 61, 62) to 0xE0 (rows 63, 64).
+        PairRow{"BelowRow1", 0x20, {0, 0, 0, 0, 0, 0}},
+        PairRow{"Row1", 0x21, {0, 0x8140, 0x817E, 0x8180, 0x819E, 0}},
+        PairRow{"Row62", 0x5E, {0, 0x9F9F, 0x9FDD, 0x9FDE, 0x9FFC, 0}},
+        PairRow{"Row63", 0x5F, {0, 0xE040, 0xE07E, 0xE080, 0xE09E, 0}},
+        PairRow{"Row64", 0x60, {0, 0xE09F, 0xE0DD, 0xE0DE, 0xE0FC, 0}},
+        PairRow{"Row94", 0x7E, {0, 0xEF9F, 0xEFDD, 0xEFDE, 0xEFFC, 0}},
+        PairRow{"PastRow94", 0x7F, {0, 0, 0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<PairRow>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(DecodeBase64Group, CountsPaddingAndOrsValues) {
   struct Case {
