@@ -240,8 +240,7 @@ TEST_F(FastLinesTest, ConvertsEveryPair) {
   }
 }
 
-// --- Block boundaries
-// ----------------------------------------------------------
+// --- Block boundaries --------------------------------------------------------
 
 // A line of `length` bytes with `piece` at every offset, in either set,
 // followed by more lines and the final empty line, or alone without its
@@ -323,8 +322,7 @@ TEST_F(FastLinesTest, AgreesOnMixedText) {
   }
 }
 
-// --- The choice of kernel
-// ------------------------------------------------------
+// --- The choice of kernel ----------------------------------------------------
 
 TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   std::vector<std::string> names;
@@ -391,7 +389,7 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   EXPECT_EQ(activeName(), chosen);
 }
 
-// --- Each kernel by name ---------------------------------------------------
+// --- Each kernel by name -----------------------------------------------------
 
 // One test per kernel of the build: the lines of every line end and a
 // two-byte run across them, with a tail for the walk of 64-byte blocks,

@@ -1,7 +1,9 @@
-// What the tests of the fused pass share: one kernel run on exact blocks,
-// and the check that every kernel this CPU runs gives what the plain kernel
-// gives, and the plain kernel what the line loop writes for the lines it
-// takes.
+// What fast_lines_test and fast_lines_walk_test share: a kernel run on
+// exact blocks (reference::RunOnExactBlocks) with room for every line, the
+// check that every kernel this CPU runs gives what the plain kernel gives,
+// and the plain kernel what the line loop writes for the lines it takes, an
+// outcome shown for a failure, and the tail that lets a walk of blocks
+// reach a case.
 #pragma once
 
 #include <cstddef>

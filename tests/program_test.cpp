@@ -405,28 +405,30 @@ const char kSampleMailShown[] =
     "\r\n"
     "山川\r\n";
 
-TEST(SampleMail, ReadsAsCodePage932) {
-  if (test::RunsUnderSingleByteCodePage()) {
-    GTEST_SKIP() << "kovrel runs under a single-byte code page";
+// Each test of the sample mail reads the program's output on it.
+class SampleMail : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::RunsUnderSingleByteCodePage()) {
+      GTEST_SKIP() << "kovrel runs under a single-byte code page";
+    }
+    result_ = RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
+    ASSERT_EQ(result_.status, 0);
   }
-  const test::RunResult result =
-      RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
-  ASSERT_EQ(result.status, 0);
+
+  test::RunResult result_;
+};
+
+TEST_F(SampleMail, ReadsAsCodePage932) {
   std::string shown;
-  ASSERT_TRUE(test::Iconv("CP932", "UTF-8", result.out, shown));
+  ASSERT_TRUE(test::Iconv("CP932", "UTF-8", result_.out, shown));
   EXPECT_EQ(shown, kSampleMailShown);
 }
 
 // iconv reads both of Windows' codes for 髙 alike, so its line is checked by
 // bytes as well: the NEC row 13 codes of ①, ㈱ and Ⅲ, and 髙 at its
 // NEC-selected code 0xEEE0, where JIS row 92 lands.
-TEST(SampleMail, WindowsCharactersAsNecCodes) {
-  if (test::RunsUnderSingleByteCodePage()) {
-    GTEST_SKIP() << "kovrel runs under a single-byte code page";
-  }
-  const test::RunResult result =
-      RunKovrel({KOVREL_EXAMPLES_DIR "/sample-mail.txt"});
-  ASSERT_EQ(result.status, 0);
+TEST_F(SampleMail, WindowsCharactersAsNecCodes) {
   const struct {
     const char* shown;
     std::string code;
@@ -435,7 +437,7 @@ TEST(SampleMail, WindowsCharactersAsNecCodes) {
                     {"髙", "\xee\xe0"},
                     {"Ⅲ", "\x87\x56"}};
   for (const auto& character : characters) {
-    EXPECT_NE(result.out.find(character.code), std::string::npos)
+    EXPECT_NE(result_.out.find(character.code), std::string::npos)
         << character.shown;
   }
 }
