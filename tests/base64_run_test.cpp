@@ -17,6 +17,7 @@
 #include "reference/kernel_list.h"
 #include "reference/kernel_scope.h"
 #include "reference/line_passes.h"
+#include "simd/simd.h"
 
 namespace kovrel::test {
 namespace {
@@ -111,6 +112,60 @@ TEST_P(Base64RunFormTest, DecodesTheKnownBytes) {
 }
 
 KOVREL_BASE64_FORM_TESTS(Base64RunFormTest);
+
+TEST(Base64Run, ListsEveryFormOfTheBuildAndChoosesTheWidest) {
+  std::vector<std::string> built;
+  std::vector<std::string> runs;
+  for (const BuiltBase64RunDecoder& form : BuiltBase64RunDecoders()) {
+    built.push_back(form.info.name);
+    if (form.runsHere) {
+      runs.push_back(form.info.name);
+    } else {
+      // A form this CPU cannot run is never pinned.
+      EXPECT_FALSE(PinBase64RunDecoderForTesting(form.info.name))
+          << form.info.name;
+    }
+  }
+  std::vector<std::string> expectedBuilt = {"plain"};
+  std::vector<std::string> expectedRuns = {"plain"};
+#if defined(KOVREL_SIMD_SSE2)
+  expectedBuilt.push_back("sse2");
+  expectedRuns.push_back("sse2");
+#endif
+#if defined(KOVREL_SIMD_X86) && (defined(__GNUC__) || defined(__clang__))
+  expectedBuilt.push_back("avx512");
+  if (simd::CpuHasAvx512Vbmi2()) {
+    expectedRuns.push_back("avx512");
+  }
+#endif
+  EXPECT_EQ(built, expectedBuilt);
+  EXPECT_EQ(runs, expectedRuns);
+  // The widest that runs, with 32-bit words too; a scope puts it back.
+  const auto activeName = [] {
+    for (const BuiltBase64RunDecoder& form : BuiltBase64RunDecoders()) {
+      if (form.info.decoder == ActiveBase64RunDecoder()) {
+        return std::string(form.info.name);
+      }
+    }
+    return std::string("none");
+  };
+  EXPECT_EQ(activeName(), expectedRuns.back());
+  for (const std::string& name : runs) {
+    {
+      const reference::Base64FormScope outer(name.c_str());
+      EXPECT_TRUE(outer.pinned()) << name;
+      EXPECT_EQ(activeName(), name);
+      {
+        const reference::Base64FormScope inner("plain");
+        EXPECT_EQ(ActiveBase64RunDecoder(), &DecodeBase64RunPlain) << name;
+      }
+      EXPECT_EQ(activeName(), name);
+    }
+    EXPECT_EQ(activeName(), expectedRuns.back());
+  }
+  EXPECT_FALSE(reference::Base64FormScope("no such form").pinned());
+  EXPECT_EQ(activeName(), expectedRuns.back());
+}
 
 TEST(Base64Run, EveryFormDecodesAsThePlainOne) {
   // Every length, with "=" at every place, and bytes that decode to the
