@@ -113,11 +113,12 @@ Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
     zeros |= static_cast<unsigned>(_mm_movemask_epi8(
                  _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) &
              kept;
-    const Compare16 ends = DecodedLineEndMask([bytes](unsigned char end) {
-      return Compare16{
-          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(end)))};
-    });
-    lineEnds |= static_cast<unsigned>(_mm_movemask_epi8(ends.bytes)) & kept;
+    lineEnds |= static_cast<unsigned>(_mm_movemask_epi8(
+                    DecodedLineEndMask([bytes](unsigned char end) {
+                      return Compare16{_mm_cmpeq_epi8(
+                          bytes, _mm_set1_epi8(static_cast<char>(end)))};
+                    }).bytes)) &
+                kept;
     run.consumed += groups * kGroup;
     run.written += groups * kGroupBytes;
     if (groups < kBlock / kGroup) {
