@@ -41,7 +41,10 @@ using KernelTest = PinnedTest<reference::FusedPassKernels>;
 using Base64FormTest = PinnedTest<reference::Base64RunForms>;
 
 // The test's name after its kernel's or form's.
-std::string PinnedTestName(const testing::TestParamInfo<std::string>& info);
+inline std::string PinnedTestName(
+    const testing::TestParamInfo<std::string>& info) {
+  return info.param;
+}
 
 }  // namespace kovrel::test
 

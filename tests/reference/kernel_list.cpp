@@ -1,6 +1,5 @@
 #include "reference/kernel_list.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -44,12 +43,6 @@ std::string WhyUnrun(const char* kind, const char* name, const char* needs,
     why += std::string(", as on a CPU without ") + needs;
   }
   return why;
-}
-
-void ReportUnrun(const char* who, const char* kind, const char* name,
-                 const std::string& why) {
-  std::fprintf(stderr, "%s: leaves the %s %s unrun: %s\n", who, name, kind,
-               why.c_str());
 }
 
 }  // namespace kovrel::reference

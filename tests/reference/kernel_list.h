@@ -8,6 +8,7 @@
 // whose choice it does not touch.
 #pragma once
 
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,45 +55,37 @@ struct Base64RunForms {
 std::string WhyUnrun(const char* kind, const char* name, const char* needs,
                      bool runsHere);
 
-template <typename Info>
-struct UnderTest {
-  Info info;
-  // Why it is left unrun here; empty when it runs.
-  std::string unrun;
-};
-
-// Every form of the job in this build, plain first.
+// The same for the job's form `name`, and a reason too when this build has
+// no such form.
 template <typename Job>
-const std::vector<UnderTest<typename Job::Info>>& OfThisBuild() {
-  static const std::vector<UnderTest<typename Job::Info>> forms = [] {
-    std::vector<UnderTest<typename Job::Info>> list;
-    for (const auto& built : Job::Built()) {
-      list.push_back({built.info, WhyUnrun(Job::kKind, built.info.name,
-                                           built.needs, built.runsHere)});
+std::string WhyUnrun(const std::string& name) {
+  for (const auto& form : Job::Built()) {
+    if (name == form.info.name) {
+      return WhyUnrun(Job::kKind, form.info.name, form.needs, form.runsHere);
     }
-    return list;
-  }();
-  return forms;
+  }
+  return "this build has no " + name + " " + Job::kKind;
 }
 
-// Their names, whatever this CPU runs: test parameters, the same on every
-// machine a build's tests are listed and run on.
+// The names of the job's forms in this build, plain first, whatever this
+// CPU runs: test parameters, the same on every machine a build's tests are
+// listed and run on.
 template <typename Job>
 std::vector<std::string> BuiltNames() {
   std::vector<std::string> names;
-  for (const auto& form : OfThisBuild<Job>()) {
+  for (const auto& form : Job::Built()) {
     names.push_back(form.info.name);
   }
   return names;
 }
 
-// Those of OfThisBuild that run here: the ones to compare.
+// Those that run here: the ones to compare.
 template <typename Job>
 const std::vector<typename Job::Info>& ToCompare() {
   static const std::vector<typename Job::Info> forms = [] {
     std::vector<typename Job::Info> list;
-    for (const auto& form : OfThisBuild<Job>()) {
-      if (form.unrun.empty()) {
+    for (const auto& form : Job::Built()) {
+      if (WhyUnrun<Job>(form.info.name).empty()) {
         list.push_back(form.info);
       }
     }
@@ -108,22 +101,8 @@ inline const std::vector<Base64RunDecoderInfo>& Base64FormsToCompare() {
   return ToCompare<Base64RunForms>();
 }
 
-// Why the form `name` is left unrun here; empty when it runs, and a reason
-// too when this build has no such form.
-template <typename Job>
-std::string WhyUnrun(const std::string& name) {
-  for (const auto& form : OfThisBuild<Job>()) {
-    if (name == form.info.name) {
-      return form.unrun;
-    }
-  }
-  return "this build has no " + name + " " + Job::kKind;
-}
-
 // Prints, once per process and only when there is one, each form of the
 // job left unrun and why on standard error, after `who`.
-void ReportUnrun(const char* who, const char* kind, const char* name,
-                 const std::string& why);
 template <typename Job>
 void ReportUnrunOnce(const char* who) {
   static bool reported = false;
@@ -131,9 +110,11 @@ void ReportUnrunOnce(const char* who) {
     return;
   }
   reported = true;
-  for (const auto& form : OfThisBuild<Job>()) {
-    if (!form.unrun.empty()) {
-      ReportUnrun(who, Job::kKind, form.info.name, form.unrun);
+  for (const auto& form : Job::Built()) {
+    const std::string why = WhyUnrun<Job>(form.info.name);
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s: leaves the %s %s unrun: %s\n", who,
+                   form.info.name, Job::kKind, why.c_str());
     }
   }
 }
