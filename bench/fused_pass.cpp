@@ -1,6 +1,7 @@
 #include "bench/fused_pass.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace kovrel::bench {
@@ -40,6 +41,19 @@ std::size_t RunFusedPass(FastLinesKernel kernel, const PassInput& in) {
     }
   }
   return taken;
+}
+
+std::vector<FastLinesKernelInfo> KernelsToTime(const char* who) {
+  std::vector<FastLinesKernelInfo> kernels;
+  for (const BuiltFastLinesKernel& built : BuiltFastLinesKernels()) {
+    if (built.runsHere) {
+      kernels.push_back(built.info);
+    } else {
+      std::fprintf(stderr, "%s: the %s kernel needs %s, which this CPU lacks\n",
+                   who, built.info.name, built.needs);
+    }
+  }
+  return kernels;
 }
 
 }  // namespace kovrel::bench

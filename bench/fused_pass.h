@@ -28,4 +28,8 @@ class PassInput {
 // bytes the kernel took.
 std::size_t RunFusedPass(FastLinesKernel kernel, const PassInput& in);
 
+// The kernels of the build that this CPU runs, plain first; each that it
+// cannot run is named on standard error after `who`, with what it needs.
+std::vector<FastLinesKernelInfo> KernelsToTime(const char* who);
+
 }  // namespace kovrel::bench

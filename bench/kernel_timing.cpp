@@ -64,16 +64,17 @@ int Discard(void* /*context*/, const char* /*data*/, std::size_t /*size*/) {
 }
 
 const char* ActiveKernelName() {
-  for (const kovrel::FastLinesKernelInfo& info :
-       kovrel::AvailableFastLinesKernels()) {
-    if (info.kernel == kovrel::ActiveFastLinesKernel()) {
-      return info.name;
+  for (const kovrel::BuiltFastLinesKernel& built :
+       kovrel::BuiltFastLinesKernels()) {
+    if (built.info.kernel == kovrel::ActiveFastLinesKernel()) {
+      return built.info.name;
     }
   }
   return "?";
 }
 
-void TimePasses(int rounds) {
+void TimePasses(const std::vector<kovrel::FastLinesKernelInfo>& kernels,
+                int rounds) {
   using kovrel::bench::PassInput;
   const std::string mail = kovrel::bench::MailCorpus(4u << 20);
   const struct {
@@ -83,7 +84,6 @@ void TimePasses(int rounds) {
                  {"mailbox", PassInput(kovrel::bench::MailboxCorpus(4u << 20))},
                  {"mail-lf", PassInput(mail)},
                  {"mail-crlf", PassInput(kovrel::bench::WithCrLf(mail))}};
-  const auto kernels = kovrel::AvailableFastLinesKernels();
   std::printf(
       "fused pass over 4 MiB in memory, GB/s (10^9 bytes a second), "
       "best of %d:\n%-8s",
@@ -136,8 +136,8 @@ bool ConvertOnce(const char* path, Timing& timing) {
   return true;
 }
 
-int TimeConversions(const char* path, int rounds) {
-  const auto kernels = kovrel::AvailableFastLinesKernels();
+int TimeConversions(const std::vector<kovrel::FastLinesKernelInfo>& kernels,
+                    const char* path, int rounds) {
   std::vector<Timing> timings(kernels.size() + 1);
   kovrel::SelectFastLinesKernel();
   timings.back().name = std::string("chosen (") + ActiveKernelName() + ")";
@@ -178,6 +178,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   kovrel::ActiveCodePage = 932;
-  TimePasses(rounds * 4);
-  return argc >= 2 ? TimeConversions(argv[1], rounds) : 0;
+  const std::vector<kovrel::FastLinesKernelInfo> kernels =
+      kovrel::bench::KernelsToTime("kernel_timing");
+  TimePasses(kernels, rounds * 4);
+  return argc >= 2 ? TimeConversions(kernels, argv[1], rounds) : 0;
 }

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   static const PassInput mailLf(mail);
   static const PassInput mailCrLf(kovrel::bench::WithCrLf(mail));
   for (const kovrel::FastLinesKernelInfo& info :
-       kovrel::AvailableFastLinesKernels()) {
+       kovrel::bench::KernelsToTime("micro_bench")) {
     for (const auto& [name, corpus] :
          {std::pair{"text", &text}, std::pair{"mailbox", &mailbox},
           std::pair{"mail-lf", &mailLf}, std::pair{"mail-crlf", &mailCrLf}}) {

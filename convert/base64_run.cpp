@@ -1,10 +1,8 @@
 // Runs of base64 groups: the plain form, the SSE2 form and the choice.
 #include "convert/base64_run.h"
 
-#include <array>
 #include <bit>
 #include <cstddef>
-#include <cstring>
 #include <span>
 
 #include "convert/base64_run_forms.h"
@@ -79,6 +77,15 @@ __m128i Pack(__m128i values) {
                     _mm_setr_epi32(0, static_cast<int>(0xFFFF0000u), -1, 0)));
 }
 
+// A compare of 16 bytes, which DecodedLineEndMask ORs as vectors: one mask
+// is taken of the result instead of one of each compare.
+struct Compare16 {
+  __m128i bytes;
+  friend Compare16 operator|(Compare16 a, Compare16 b) {
+    return {_mm_or_si128(a.bytes, b.bytes)};
+  }
+};
+
 Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
                               unsigned char* out) {
   constexpr std::size_t kBlock = 16;
@@ -107,8 +114,10 @@ Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
                  _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) &
              kept;
     lineEnds |= static_cast<unsigned>(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))) &
+                    DecodedLineEndMask([bytes](unsigned char end) {
+                      return Compare16{_mm_cmpeq_epi8(
+                          bytes, _mm_set1_epi8(static_cast<char>(end)))};
+                    }).bytes)) &
                 kept;
     run.consumed += groups * kGroup;
     run.written += groups * kGroupBytes;
@@ -124,23 +133,22 @@ Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
 
 #endif
 
-struct DecoderList {
-  std::array<Base64RunDecoderInfo, 3> decoders;
-  std::size_t count = 0;
-};
-
-const DecoderList& Decoders() {
-  static const DecoderList list = [] {
-    DecoderList l;
-    l.decoders[l.count++] = {"plain", &DecodeBase64RunPlain};
+constexpr Base64RunDecoderInfo kPlain{"plain", &DecodeBase64RunPlain};
 #if defined(KOVREL_SIMD_SSE2)
-    l.decoders[l.count++] = {"sse2", &DecodeBase64RunSse2};
+constexpr Base64RunDecoderInfo kSse2{"sse2", &DecodeBase64RunSse2};
+#endif
+
+// Narrowest first; the widest that runs here is chosen, on every x86 build
+// (the 32-bit one too, which leaves the AVX-512 kernel unchosen).
+const BuiltForms<Base64RunDecoderInfo, 3>& Decoders() {
+  static const BuiltForms<Base64RunDecoderInfo, 3> list = [] {
+    BuiltForms<Base64RunDecoderInfo, 3> l;
+    l.Add(&kPlain, "", true);
+#if defined(KOVREL_SIMD_SSE2)
+    l.Add(&kSse2, "SSE2", true);
 #endif
 #if defined(KOVREL_SIMD_X86)
-    if (const Base64RunDecoderInfo* avx512 = Avx512Base64RunDecoder();
-        avx512 != nullptr && simd::CpuHasAvx512Vbmi2()) {
-      l.decoders[l.count++] = *avx512;
-    }
+    l.Add(Avx512Base64RunDecoder(), "AVX-512 VBMI2", simd::CpuHasAvx512Vbmi2());
 #endif
     return l;
   }();
@@ -171,26 +179,23 @@ Base64Run DecodeBase64RunPlain(const unsigned char* in, std::size_t size,
   return run;
 }
 
-std::span<const Base64RunDecoderInfo> AvailableBase64RunDecoders() {
-  const DecoderList& list = Decoders();
-  return {list.decoders.data(), list.count};
+std::span<const BuiltBase64RunDecoder> BuiltBase64RunDecoders() {
+  return Decoders().All();
 }
 
 Base64RunDecoder ActiveBase64RunDecoder() {
   if (active == nullptr) {
-    active = AvailableBase64RunDecoders().back().decoder;
+    active = Decoders().Chosen().decoder;
   }
   return active;
 }
 
 bool PinBase64RunDecoderForTesting(const char* name) {
-  for (const Base64RunDecoderInfo& info : AvailableBase64RunDecoders()) {
-    if (std::strcmp(info.name, name) == 0) {
-      active = info.decoder;
-      return true;
-    }
+  const Base64RunDecoderInfo* info = Decoders().RunnableNamed(name);
+  if (info != nullptr) {
+    active = info->decoder;
   }
-  return false;
+  return info != nullptr;
 }
 
 }  // namespace kovrel

@@ -1,20 +1,32 @@
 // The base64 text of an encoded word, many groups at a time: the plain
 // form, group by group through DecodeBase64Group, and where the build has
-// them an SSE2 form (four groups a step) and an AVX-512 one (sixteen). The line
-// decoder uses the chosen one; tests and fuzz targets hold each to the plain
-// form.
+// them an SSE2 form (four groups a step, base64_run.cpp) and an AVX-512 one
+// (sixteen, base64_run_avx512.cpp, which includes this header through
+// base64_run_forms.h). The line decoder (encoded_word.cpp) uses the chosen
+// one; tests and fuzz targets hold each to the plain form.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
+#include "convert/built_forms.h"
+#include "text/line_end.h"
+
 namespace kovrel {
 
 // A decoded byte that the line loop must write through TextOutput::Write,
-// which gives an LF its CR, rather than convert in place. Internal linkage:
-// the AVX-512 form's file includes it too.
+// which gives an LF its CR, rather than convert in place: the line decoder
+// and each form test for them. Internal linkage, as the AVX-512 form's file,
+// compiled with flags of its own, uses them too.
 static constexpr bool IsDecodedLineEnd(unsigned char b) {
-  return b == '\n' || b == '\r';
+  return b == kLineFeed || b == kCarriageReturn;
+}
+// The OR of `equal(e)` over those bytes e: for a test of many decoded
+// bytes at once (`equal` gives a mask of the bytes equal to e), as
+// LineEndMask does for the line ends.
+template <class Equal>
+static constexpr auto DecodedLineEndMask(Equal equal) {
+  return equal(kLineFeed) | equal(kCarriageReturn);
 }
 
 // How far a run got: input bytes consumed (whole groups), output bytes
@@ -40,16 +52,19 @@ using Base64RunDecoder = Base64Run (*)(const unsigned char* in,
 Base64Run DecodeBase64RunPlain(const unsigned char* in, std::size_t size,
                                unsigned char* out);
 
-// The form chosen for this build (the widest it has).
+// The form chosen for this CPU: the widest it runs.
 Base64RunDecoder ActiveBase64RunDecoder();
 
-// For tests and fuzz targets: every form this build has, plain first.
 struct Base64RunDecoderInfo {
   const char* name;
   Base64RunDecoder decoder;
 };
-std::span<const Base64RunDecoderInfo> AvailableBase64RunDecoders();
-// Makes `name` the active form; false if this build lacks it.
+// Every form of this build, plain first, with what a CPU needs for it and
+// whether this one runs it, as BuiltFastLinesKernels lists the kernels.
+using BuiltBase64RunDecoder = BuiltForm<Base64RunDecoderInfo>;
+std::span<const BuiltBase64RunDecoder> BuiltBase64RunDecoders();
+// For tests and fuzz targets: makes `name` the active form; false where
+// this build lacks it or this CPU cannot run it.
 bool PinBase64RunDecoderForTesting(const char* name);
 
 }  // namespace kovrel

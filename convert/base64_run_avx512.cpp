@@ -80,8 +80,10 @@ Base64Run DecodeBase64RunAvx512(const unsigned char* in, std::size_t size,
     const Mask kept = Below(groups * kGroupBytes);
     _mm512_mask_storeu_epi8(out + run.written, kept, bytes);
     zeros |= _mm512_cmpeq_epi8_mask(bytes, _mm512_setzero_si512()) & kept;
-    lineEnds |= (_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) |
-                 _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'))) &
+    lineEnds |= DecodedLineEndMask([bytes](unsigned char end) {
+                  return _mm512_cmpeq_epi8_mask(
+                      bytes, _mm512_set1_epi8(static_cast<char>(end)));
+                }) &
                 kept;
     run.consumed += groups * kGroup;
     run.written += groups * kGroupBytes;

@@ -1,10 +1,9 @@
-// The choice of the fused pass's kernel: the widest one this CPU can run
-// and this build runs fastest, made once.
-#include <array>
+// The fused pass's kernels of this build, and the choice among them: the
+// widest one this CPU can run and this build runs fastest, made once.
 #include <cstddef>
-#include <cstring>
 #include <span>
 
+#include "convert/built_forms.h"
 #include "convert/fast_lines.h"
 #include "convert/fast_lines_kernels.h"
 #include "simd/simd.h"
@@ -18,36 +17,9 @@ constexpr bool kWordIs64Bits = true;
 constexpr bool kWordIs64Bits = false;
 #endif
 
-struct KernelList {
-  std::array<FastLinesKernelInfo, 4> kernels;
-  std::size_t count = 0;
-  std::size_t chosen = 0;
-  // Also those this CPU cannot run, for the tests to name.
-  std::array<BuiltFastLinesKernel, 4> built;
-  std::size_t builtCount = 0;
-
-  // A kernel that is not `preferred` is offered (to tests and benchmarks)
-  // but not chosen over the narrower ones before it. `needs` is what this
-  // CPU lacks when `runsHere` is false.
-  void Add(const FastLinesKernelInfo* info, const char* needs, bool runsHere,
-           bool preferred = true) {
-    if (info == nullptr) {
-      return;
-    }
-    built[builtCount++] = {*info, needs, runsHere};
-    if (runsHere) {
-      if (preferred) {
-        chosen = count;
-      }
-      kernels[count++] = *info;
-    }
-  }
-};
-
-// Narrowest first; the last preferred one is the one to use.
-const KernelList& Kernels() {
-  static const KernelList list = [] {
-    KernelList l;
+const BuiltForms<FastLinesKernelInfo, 4>& Kernels() {
+  static const BuiltForms<FastLinesKernelInfo, 4> list = [] {
+    BuiltForms<FastLinesKernelInfo, 4> l;
     static constexpr FastLinesKernelInfo kPlain{"plain", &ConvertPlainLines};
     l.Add(&kPlain, "", true);
     // Each machine's kernels are built only for it.
@@ -73,20 +45,11 @@ FastLinesKernel active = nullptr;
 
 }  // namespace
 
-std::span<const FastLinesKernelInfo> AvailableFastLinesKernels() {
-  const KernelList& list = Kernels();
-  return {list.kernels.data(), list.count};
-}
-
 std::span<const BuiltFastLinesKernel> BuiltFastLinesKernels() {
-  const KernelList& list = Kernels();
-  return {list.built.data(), list.builtCount};
+  return Kernels().All();
 }
 
-void SelectFastLinesKernel() {
-  const KernelList& list = Kernels();
-  active = list.kernels[list.chosen].kernel;
-}
+void SelectFastLinesKernel() { active = Kernels().Chosen().kernel; }
 
 FastLinesKernel ActiveFastLinesKernel() {
   if (active == nullptr) {
@@ -96,13 +59,11 @@ FastLinesKernel ActiveFastLinesKernel() {
 }
 
 bool PinFastLinesKernelForTesting(const char* name) {
-  for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
-    if (std::strcmp(info.name, name) == 0) {
-      active = info.kernel;
-      return true;
-    }
+  const FastLinesKernelInfo* info = Kernels().RunnableNamed(name);
+  if (info != nullptr) {
+    active = info->kernel;
   }
-  return false;
+  return info != nullptr;
 }
 
 }  // namespace kovrel

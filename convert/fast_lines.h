@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "convert/built_forms.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
 #include "text/line_end.h"
@@ -92,22 +93,17 @@ FastLinesResult ConvertPlainLines(const unsigned char* in, std::size_t size,
 FastLinesKernel ActiveFastLinesKernel();
 void SelectFastLinesKernel();
 
-// For tests and benchmarks: every kernel this CPU can run, plain first.
 struct FastLinesKernelInfo {
   const char* name;
   FastLinesKernel kernel;
 };
-std::span<const FastLinesKernelInfo> AvailableFastLinesKernels();
-// For tests: every kernel this build has, plain first, whether this CPU
-// runs it, and what a CPU needs for it ("AVX2"; "" for none), so that a
-// test can say which kernel it leaves unrun and why.
-struct BuiltFastLinesKernel {
-  FastLinesKernelInfo info;
-  const char* needs;
-  bool runsHere;
-};
+// Every kernel of this build, plain first, with what a CPU needs for it
+// and whether this one runs it: what the choice reads, and the tests and
+// benchmarks, which also name the kernels a machine leaves unrun.
+using BuiltFastLinesKernel = BuiltForm<FastLinesKernelInfo>;
 std::span<const BuiltFastLinesKernel> BuiltFastLinesKernels();
-// For tests: makes `name` the active kernel; false if not available here.
+// For tests and benchmarks: makes `name` the active kernel; false where
+// this build lacks it or this CPU cannot run it.
 bool PinFastLinesKernelForTesting(const char* name);
 
 }  // namespace kovrel

@@ -13,6 +13,7 @@
 
 #include "convert/base64_run.h"
 #include "fuzz_support.h"
+#include "reference/kernel_list.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ std::string Text(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  kovrel::reference::ReportUnrunOnce<kovrel::reference::Base64RunForms>(
+      "base64_run_fuzz");
   const std::string text = Text(data, size);
   const std::size_t n = text.size();
   const std::unique_ptr<unsigned char[]> in(new unsigned char[n + 1]);
@@ -45,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(wanted.consumed % 4 == 0 && wanted.consumed <= n);
   FUZZ_CHECK(wanted.written == wanted.consumed / 4 * 3);
   for (const kovrel::Base64RunDecoderInfo& form :
-       kovrel::AvailableBase64RunDecoders()) {
+       kovrel::reference::Base64FormsToCompare()) {
     // Exactly n bytes (one for n = 0, which nothing may touch).
     const std::unique_ptr<unsigned char[]> out(
         new unsigned char[n == 0 ? 1 : n]);

@@ -33,7 +33,10 @@ kovrel::reference::FileConversion Convert(
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  kovrel::reference::ReportUnrunKernelsOnce("convert_file_fuzz");
+  using kovrel::reference::Base64RunForms;
+  using kovrel::reference::FusedPassKernels;
+  kovrel::reference::ReportUnrunOnce<FusedPassKernels>("convert_file_fuzz");
+  kovrel::reference::ReportUnrunOnce<Base64RunForms>("convert_file_fuzz");
   kovrel::ActiveCodePage = 932;
   const std::string& name = kovrel::fuzz::WriteInputFile(data, size);
   const auto wanted = Convert(name, kovrel::ConvertFileByLines);
@@ -45,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(wanted.state.position == size);
 
   for (const kovrel::Base64RunDecoderInfo& form :
-       kovrel::AvailableBase64RunDecoders()) {
-    FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(form.name));
+       kovrel::reference::Base64FormsToCompare()) {
+    const kovrel::reference::Base64FormScope formPinned(form.name);
+    FUZZ_CHECK(formPinned.pinned());
     for (const kovrel::FastLinesKernelInfo& info :
          kovrel::reference::KernelsToCompare()) {
       const kovrel::reference::KernelScope pinned(info.name);
@@ -62,7 +66,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       FUZZ_CHECK(got.state == wanted.state);
     }
   }
-  FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(
-      kovrel::AvailableBase64RunDecoders().back().name));
   return 0;
 }

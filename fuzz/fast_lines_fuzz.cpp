@@ -42,7 +42,8 @@ kovrel::reference::KernelOutcome Run(kovrel::FastLinesKernel kernel,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  kovrel::reference::ReportUnrunKernelsOnce("fast_lines_fuzz");
+  kovrel::reference::ReportUnrunOnce<kovrel::reference::FusedPassKernels>(
+      "fast_lines_fuzz");
   if (size < 3) {
     return 0;
   }

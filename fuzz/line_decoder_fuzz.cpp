@@ -18,6 +18,8 @@
 #include "convert/base64_run.h"
 #include "convert/line_decoder.h"
 #include "fuzz_support.h"
+#include "reference/kernel_list.h"
+#include "reference/kernel_scope.h"
 #include "reference/line_passes.h"
 
 namespace {
@@ -81,13 +83,12 @@ std::string DecodeWithActiveForm(const std::string& line) {
 // its first zero byte.
 std::string Decode(const std::string& line) {
   for (const kovrel::Base64RunDecoderInfo& form :
-       kovrel::AvailableBase64RunDecoders()) {
-    FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(form.name));
+       kovrel::reference::Base64FormsToCompare()) {
+    const kovrel::reference::Base64FormScope pinned(form.name);
+    FUZZ_CHECK(pinned.pinned());
     DecodeWithActiveForm(line);
   }
   // The chosen form, as the program has it.
-  FUZZ_CHECK(kovrel::PinBase64RunDecoderForTesting(
-      kovrel::AvailableBase64RunDecoders().back().name));
   return DecodeWithActiveForm(line);
 }
 
@@ -131,6 +132,8 @@ void DecodeAndConvert(const std::string& line, std::int32_t& kanjiMode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  kovrel::reference::ReportUnrunOnce<kovrel::reference::Base64RunForms>(
+      "line_decoder_fuzz");
   static std::int32_t kanjiModeUnder932 = 0;
   static std::int32_t kanjiModeUnder0 = 0;
   const auto* bytes = reinterpret_cast<const char*>(data);

@@ -1,7 +1,7 @@
 // ConvertFile, which hands stretches of plain lines to a fused kernel,
 // against ConvertFileByLines, the line loop alone: the same output bytes
-// and the same final state, for every kernel this machine can run, on
-// files that sit on the edges of what the kernels take.
+// and the same final state, for every kernel and base64 run form this
+// machine can run, on files that sit on the edges of what the kernels take.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,10 +19,9 @@
 #include "kernel_test.h"
 #include "reference/file_conversion.h"
 #include "reference/generated_mail.h"
-#include "reference/kernel_list.h"
-#include "reference/kernel_scope.h"
 #include "reference/line_loop_model.h"
 #include "reference/random_lines.h"
+#include "same_as_line_loop.h"
 #include "test_files.h"
 
 namespace kovrel {
@@ -35,33 +34,14 @@ std::string Kanji(const std::string& pairs) {
   return kToKanji + pairs + kToAscii;
 }
 
+using test::Convert;
+using test::Converted;
 using test::Repeat;
-using Converted = reference::FileConversion;
-
-Converted Convert(const std::string& path, reference::FileDriver driver) {
-  Converted result = reference::ConvertFileToString(path, driver);
-  EXPECT_EQ(result.fault, "") << path;
-  return result;
-}
 
 class ConvertFileTest : public testing::Test {
  protected:
-  // Converts `bytes` with the line loop, then with ConvertFile under each
-  // kernel in turn, and expects the same from all.
   void ExpectSameAsLineLoop(const std::string& name, const std::string& bytes) {
-    test::ScratchDir dir;
-    const std::string path = dir.Write("in.txt", bytes);
-    const Converted wanted = Convert(path, ConvertFileByLines);
-    for (const FastLinesKernelInfo& info : reference::KernelsToCompare()) {
-      const reference::KernelScope pinned(info.name);
-      ASSERT_TRUE(pinned.pinned()) << info.name;
-      const Converted got = Convert(path, ConvertFile);
-      const std::string where = name + " with the " + info.name + " kernel";
-      EXPECT_TRUE(test::SameBytes(got.out, wanted.out)) << where;
-      EXPECT_EQ(got.state.kanjiMode, wanted.state.kanjiMode) << where;
-      EXPECT_EQ(got.state.subjectMode, wanted.state.subjectMode) << where;
-      EXPECT_EQ(got.state.position, wanted.state.position) << where;
-    }
+    test::ExpectSameAsLineLoop(name, bytes);
   }
 
  private:

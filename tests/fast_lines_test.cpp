@@ -325,40 +325,52 @@ TEST_F(FastLinesTest, AgreesOnMixedText) {
 // --- The choice of kernel ----------------------------------------------------
 
 TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
-  std::vector<std::string> names;
+  std::vector<std::string> built;
+  std::vector<std::string> runs;
   std::string shown;
-  for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
-    names.push_back(info.name);
-    shown += ' ';
-    shown += info.name;
+  for (const BuiltFastLinesKernel& kernel : BuiltFastLinesKernels()) {
+    built.push_back(kernel.info.name);
+    if (kernel.runsHere) {
+      runs.push_back(kernel.info.name);
+      shown += ' ';
+      shown += kernel.info.name;
+    } else {
+      // A kernel this CPU cannot run is never pinned.
+      EXPECT_FALSE(PinFastLinesKernelForTesting(kernel.info.name))
+          << kernel.info.name;
+    }
   }
   // Which kernels the tests above compared here, for the log.
   std::printf("fused pass kernels on this machine:%s\n", shown.c_str());
-  std::vector<std::string> expected = {"plain"};
+  std::vector<std::string> expectedBuilt = {"plain"};
+  std::vector<std::string> expectedRuns = {"plain"};
 #if defined(KOVREL_SIMD_SSE2) && (defined(__GNUC__) || defined(__clang__))
-  expected.push_back("sse2");
+  expectedBuilt.insert(expectedBuilt.end(), {"sse2", "avx2", "avx512"});
+  expectedRuns.push_back("sse2");
   if (simd::CpuHasAvx2()) {
-    expected.push_back("avx2");
+    expectedRuns.push_back("avx2");
   }
   if (simd::CpuHasAvx512Vbmi2()) {
-    expected.push_back("avx512");
+    expectedRuns.push_back("avx512");
   }
 #endif
 #if defined(KOVREL_SIMD_NEON)
-  expected.push_back("neon");
+  expectedBuilt.push_back("neon");
+  expectedRuns.push_back("neon");
 #endif
-  EXPECT_EQ(names, expected);
+  EXPECT_EQ(built, expectedBuilt);
+  EXPECT_EQ(runs, expectedRuns);
   // The widest is chosen; with 32-bit words, AVX-512 is left for pinning.
-  std::string chosen = expected.back();
+  std::string chosen = expectedRuns.back();
 #if !defined(__x86_64__) && !defined(_M_X64)
   if (chosen == "avx512") {
-    chosen = expected[expected.size() - 2];
+    chosen = expectedRuns[expectedRuns.size() - 2];
   }
 #endif
   const auto activeName = [] {
-    for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
-      if (info.kernel == ActiveFastLinesKernel()) {
-        return std::string(info.name);
+    for (const BuiltFastLinesKernel& kernel : BuiltFastLinesKernels()) {
+      if (kernel.runsHere && kernel.info.kernel == ActiveFastLinesKernel()) {
+        return std::string(kernel.info.name);
       }
     }
     return std::string("none");
@@ -369,7 +381,11 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   EXPECT_FALSE(PinFastLinesKernelForTesting("no such kernel"));
   EXPECT_EQ(activeName(), chosen);
   // The tests pin kernels in scopes, each of which puts back the one before.
-  for (const FastLinesKernelInfo& info : AvailableFastLinesKernels()) {
+  for (const BuiltFastLinesKernel& kernel : BuiltFastLinesKernels()) {
+    if (!kernel.runsHere) {
+      continue;
+    }
+    const FastLinesKernelInfo& info = kernel.info;
     {
       const reference::KernelScope outer(info.name);
       EXPECT_TRUE(outer.pinned()) << info.name;

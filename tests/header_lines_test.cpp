@@ -2,8 +2,7 @@
 // lines and their folds): ConvertFile reads them in place in the image,
 // decodes their words with a base64 run form and converts the result with
 // the active kernel where it takes it. Held to ConvertFileByLines, the line
-// loop alone, for every kernel and every base64 form this machine has; and
-// each base64 run form held to the plain one.
+// loop alone, for every kernel and every base64 form this machine has.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,114 +13,35 @@
 #include "app/convert_file.h"
 #include "byte_diff.h"
 #include "code_page_scope.h"
-#include "convert/base64_run.h"
-#include "convert/fast_lines.h"
-#include "convert/line_decoder.h"
+#include "encoded_text.h"
 #include "fileio/line_scan.h"
 #include "kernel_test.h"
-#include "reference/file_conversion.h"
-#include "reference/kernel_list.h"
-#include "reference/kernel_scope.h"
-#include "reference/line_passes.h"
 #include "reference/random_lines.h"
+#include "same_as_line_loop.h"
 #include "test_files.h"
 
 namespace kovrel {
 namespace {
 
-const std::string kOpener = "=?ISO-2022-JP?B?";
-
-// base64 of `bytes`, padded with "=": six bits a character, taken from the
-// top of a window the bytes are shifted into.
-std::string Base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::uint32_t window = 0;
-  int bits = 0;
-  for (const char c : bytes) {
-    window = (window << 8) | static_cast<unsigned char>(c);
-    for (bits += 8; bits >= 6; bits -= 6) {
-      out += kAlphabet[(window >> (bits - 6)) & 63];
-    }
-  }
-  if (bits > 0) {
-    out += kAlphabet[(window << (6 - bits)) & 63];
-  }
-  while (out.size() % 4 != 0) {
-    out += '=';
-  }
-  return out;
-}
-
-std::string Word(const std::string& bytes) {
-  return kOpener + Base64(bytes) + "?=";
-}
-
-// Two-byte text of `pairs` pairs between its escapes: a word's usual bytes.
-std::string Jis(std::size_t pairs) {
-  std::string s = "\x1b$B";
-  for (std::size_t i = 0; i < pairs; ++i) {
-    s += static_cast<char>(0x30 + i % 0x40);
-    s += static_cast<char>(0x21 + (i * 7) % 0x5E);
-  }
-  return s + "\x1b(B";
-}
-
-// base64 text long enough for every vector step and its tail: 160
-// characters, 40 groups.
-const std::string kLongText = Base64(Jis(58));
+using test::Base64;
+using test::Jis;
+using test::kLongText;
+using test::kOpener;
+using test::Word;
 
 // Plain lines the kernels take, more than a block of them, after a case:
 // the line loop's state reaches them.
 const std::string kTail = test::Repeat("after the header lines\n", 8);
 
-using Converted = reference::FileConversion;
-
-Converted Convert(const std::string& path, reference::FileDriver driver) {
-  Converted result = reference::ConvertFileToString(path, driver);
-  EXPECT_EQ(result.fault, "") << path;
-  return result;
-}
-
-// Pins a base64 run form for a scope, then puts back the chosen one.
-class Base64FormScope {
- public:
-  explicit Base64FormScope(const char* name)
-      : pinned_(PinBase64RunDecoderForTesting(name)) {}
-  ~Base64FormScope() {
-    PinBase64RunDecoderForTesting(AvailableBase64RunDecoders().back().name);
-  }
-  Base64FormScope(const Base64FormScope&) = delete;
-  Base64FormScope& operator=(const Base64FormScope&) = delete;
-  bool pinned() const { return pinned_; }
-
- private:
-  bool pinned_;
-};
+using test::Convert;
+using test::Converted;
 
 class HeaderLinesTest : public testing::Test {
  protected:
   // Converts `bytes` with the line loop alone, then with ConvertFile under
   // every kernel and base64 form, and expects the same bytes and state.
   void ExpectSameAsLineLoop(const std::string& name, const std::string& bytes) {
-    test::ScratchDir dir;
-    const std::string path = dir.Write("in.txt", bytes);
-    const Converted wanted = Convert(path, ConvertFileByLines);
-    for (const Base64RunDecoderInfo& form : AvailableBase64RunDecoders()) {
-      const Base64FormScope formScope(form.name);
-      ASSERT_TRUE(formScope.pinned()) << form.name;
-      for (const FastLinesKernelInfo& info : reference::KernelsToCompare()) {
-        const reference::KernelScope pinned(info.name);
-        ASSERT_TRUE(pinned.pinned()) << info.name;
-        const Converted got = Convert(path, ConvertFile);
-        const std::string where = name + " with the " + info.name +
-                                  " kernel and the " + form.name +
-                                  " base64 form";
-        EXPECT_TRUE(test::SameBytes(got.out, wanted.out)) << where;
-        EXPECT_EQ(got.state, wanted.state) << where;
-      }
-    }
+    test::ExpectSameAsLineLoop(name, bytes);
   }
 
   // Each case of `lines` as a file of its own: alone, and before kTail.
@@ -317,35 +237,6 @@ TEST_F(HeaderLinesTest, OtherCodePages) {
   }
 }
 
-// Each base64 run form against the plain one on `text`: the same result,
-// the same bytes, and nothing stored at or past out + size.
-void ExpectSameRun(const std::string& text, const std::string& name) {
-  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  constexpr std::size_t kGuard = 64;
-  std::vector<unsigned char> plainOut(text.size() + kGuard, 0xA5);
-  const Base64Run wanted =
-      DecodeBase64RunPlain(in, text.size(), plainOut.data());
-  for (const Base64RunDecoderInfo& form : AvailableBase64RunDecoders()) {
-    std::vector<unsigned char> out(text.size() + kGuard, 0xA5);
-    const Base64Run got = form.decoder(in, text.size(), out.data());
-    const std::string where = name + " with the " + form.name + " form";
-    ASSERT_EQ(got.consumed, wanted.consumed) << where;
-    ASSERT_EQ(got.written, wanted.written) << where;
-    EXPECT_EQ(got.heldZero, wanted.heldZero) << where;
-    EXPECT_EQ(got.heldLineEnd, wanted.heldLineEnd) << where;
-    EXPECT_EQ(
-        std::string(out.begin(),
-                    out.begin() + static_cast<std::ptrdiff_t>(got.written)),
-        std::string(plainOut.begin(),
-                    plainOut.begin() +
-                        static_cast<std::ptrdiff_t>(wanted.written)))
-        << where;
-    for (std::size_t i = text.size(); i < out.size(); ++i) {
-      ASSERT_EQ(out[i], 0xA5) << where << ": stored at out + " << i;
-    }
-  }
-}
-
 // Each kernel of the build converting header lines, known bytes: where
 // this CPU cannot run one, the run lists it as skipped with why, and the
 // cases above compare the others only.
@@ -367,68 +258,6 @@ TEST_P(HeaderLinesKernelTest, ConvertsDecodedHeaderLines) {
 }
 
 KOVREL_KERNEL_TESTS(HeaderLinesKernelTest);
-
-TEST(Base64Run, EveryFormDecodesAsThePlainOne) {
-  // Every length, with "=" at every place, and bytes that decode to the
-  // line ends and zero at every group.
-  for (std::size_t length = 0; length <= kLongText.size(); ++length) {
-    const std::string text = kLongText.substr(0, length);
-    ExpectSameRun(text, "length " + std::to_string(length));
-    for (std::size_t at = 0; at < length; ++at) {
-      std::string marked = text;
-      marked[at] = '=';
-      ExpectSameRun(marked, "length " + std::to_string(length) + ", = at " +
-                                std::to_string(at));
-    }
-  }
-  for (const char byte : {'\n', '\r', '\0'}) {
-    for (std::size_t at = 0; at < 100; at += 7) {
-      std::string bytes = Jis(40);
-      bytes[at] = byte;
-      ExpectSameRun(Base64(bytes), "decoded byte " + std::to_string(byte) +
-                                       " at " + std::to_string(at));
-    }
-  }
-  std::string all;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    all += static_cast<char>(byte);
-  }
-  ExpectSameRun(all, "every byte");
-  ExpectSameRun(all.substr(64) + all.substr(0, 64), "every byte, turned");
-}
-
-TEST(Base64Run, DecodeEncodedWordsWithEveryFormAsTheByteLoop) {
-  // The line pass over words in each form, held to the byte loop: the
-  // bytes, the length and whether a line end was decoded. The words of
-  // these tests are what they seem:
-  ASSERT_EQ(Base64("\x1b$B$3$l"), "GyRCJDMkbA==");
-  ASSERT_EQ(Base64("ab\n"), "YWIK");
-  ASSERT_EQ(Base64(std::string("\0\r", 2)), "AA0=");
-  std::vector<std::string> lines;
-  for (std::size_t length = 0; length <= kLongText.size(); length += 3) {
-    lines.push_back("Subject: " + kOpener + kLongText.substr(0, length));
-    lines.push_back(kOpener + kLongText.substr(0, length) + "?=" + kOpener +
-                    kLongText.substr(length) + "?= x");
-  }
-  for (const char byte : {'\n', '\r', '\0'}) {
-    lines.push_back("a " + Word(std::string("xy") + byte + "z") + " b");
-  }
-  for (const Base64RunDecoderInfo& form : AvailableBase64RunDecoders()) {
-    const Base64FormScope scope(form.name);
-    for (const std::string& line : lines) {
-      const std::string wanted = reference::ReferenceDecode(line);
-      std::vector<char> out(line.size() + 1);
-      const DecodedLine got = DecodeEncodedWordsOfLine(line, out.data());
-      const std::string where = form.name + std::string(": ") + line;
-      EXPECT_EQ(std::string(out.data(), got.length),
-                wanted.substr(0, wanted.find('\0')))
-          << where;
-      EXPECT_EQ(got.decodedLineEnd,
-                wanted.find_first_of("\r\n") != std::string::npos)
-          << where;
-    }
-  }
-}
 
 TEST(LineScan, FindLineEndAsTheCopyingScan) {
   for (const auto find : {&FindLineEnd, &FindLineEndByWords}) {

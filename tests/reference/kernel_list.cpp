@@ -1,6 +1,5 @@
 #include "reference/kernel_list.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -30,70 +29,20 @@ bool Hidden(std::string_view name) {
 
 }  // namespace
 
-const std::vector<KernelUnderTest>& KernelsOfThisBuild() {
-  static const std::vector<KernelUnderTest> kernels = [] {
-    std::vector<KernelUnderTest> list;
-    for (const BuiltFastLinesKernel& built : BuiltFastLinesKernels()) {
-      const std::string name = built.info.name;
-      std::string unrun;
-      if (!built.runsHere) {
-        unrun = "the " + name + " kernel needs " + built.needs +
-                ", which this CPU lacks";
-      } else if (Hidden(name)) {
-        unrun = "the " + name + " kernel is hidden by " + kHideVariable;
-        if (*built.needs != '\0') {
-          unrun += std::string(", as on a CPU without ") + built.needs;
-        }
-      }
-      list.push_back({built.info, unrun});
-    }
-    return list;
-  }();
-  return kernels;
-}
-
-std::vector<std::string> BuiltKernelNames() {
-  std::vector<std::string> names;
-  for (const KernelUnderTest& kernel : KernelsOfThisBuild()) {
-    names.push_back(kernel.info.name);
+std::string WhyUnrun(const char* kind, const char* name, const char* needs,
+                     bool runsHere) {
+  const std::string what = std::string("the ") + name + " " + kind;
+  if (!runsHere) {
+    return what + " needs " + needs + ", which this CPU lacks";
   }
-  return names;
-}
-
-const std::vector<FastLinesKernelInfo>& KernelsToCompare() {
-  static const std::vector<FastLinesKernelInfo> kernels = [] {
-    std::vector<FastLinesKernelInfo> list;
-    for (const KernelUnderTest& kernel : KernelsOfThisBuild()) {
-      if (kernel.unrun.empty()) {
-        list.push_back(kernel.info);
-      }
-    }
-    return list;
-  }();
-  return kernels;
-}
-
-std::string WhyUnrun(const std::string& name) {
-  for (const KernelUnderTest& kernel : KernelsOfThisBuild()) {
-    if (name == kernel.info.name) {
-      return kernel.unrun;
-    }
+  if (!Hidden(name)) {
+    return "";
   }
-  return "this build has no " + name + " kernel";
-}
-
-void ReportUnrunKernelsOnce(const char* who) {
-  static bool reported = false;
-  if (reported) {
-    return;
+  std::string why = what + " is hidden by " + kHideVariable;
+  if (*needs != '\0') {
+    why += std::string(", as on a CPU without ") + needs;
   }
-  reported = true;
-  for (const KernelUnderTest& kernel : KernelsOfThisBuild()) {
-    if (!kernel.unrun.empty()) {
-      std::fprintf(stderr, "%s: leaves the %s kernel unrun: %s\n", who,
-                   kernel.info.name, kernel.unrun.c_str());
-    }
-  }
+  return why;
 }
 
 }  // namespace kovrel::reference
