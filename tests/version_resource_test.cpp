@@ -1,6 +1,6 @@
 // kovrel.exe carries the version resource that Explorer's Properties and
-// wmic datafile show, read back from the built program with the system's
-// own version calls, as they read it.
+// wmic datafile show, read back from the built program with the version
+// calls that Explorer reads it with.
 #include <windows.h>
 
 #include <cstdio>
