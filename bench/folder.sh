@@ -1,8 +1,11 @@
 #!/bin/sh
-# Times the README's three ways of converting a folder of small mails, in
-# turn (loop, xargs -n 1, batched xargs), RUNS rounds, and prints each one's
-# median and range in seconds. A file of 4 GiB that kovrel refuses is among
-# the mails, so every form meets a failure and its status is shown.
+# Times the README's ways of converting a folder of small mails, in turn,
+# RUNS rounds: the loop under dash and under bash, xargs -n 1, and xargs
+# with batches of 200 files, 4 at a time and one per core. Prints each
+# one's median and range in seconds, with the shell and the cores. A file
+# of 4 GiB that kovrel refuses is among the mails, and a directory named
+# like one: each form must name the file, leave no output of it, skip the
+# directory and end with a status other than 0.
 #   sh bench/folder.sh [BUILD_DIR]   (N mails, default 10000; RUNS, default 3)
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -11,64 +14,91 @@ PATH="$build:$PATH"
 export PATH
 n=${N:-10000}
 runs=${RUNS:-3}
+cores=$(nproc)
 sample=$(cd "$(dirname "$0")/.." && pwd)/examples/sample-mail.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+mkdir "$work/mails" "$work/recipes"
+cd "$work/mails"
 # About 1.3 KB each: the sample mail and two more copies of its body.
-{ cat "$sample"; sed "1,/^$/d" "$sample"; sed "1,/^$/d" "$sample"; } > mail
+{ cat "$sample"; sed "1,/^$/d" "$sample"; sed "1,/^$/d" "$sample"; } > ../mail
 i=0
 while [ "$i" -lt "$n" ]; do
-  cp mail "m$i.eml"
+  cp ../mail "m$i.eml"
   i=$((i + 1))
 done
-rm mail
 truncate -s 4G huge.eml
-echo "$n mails of $(wc -c < m0.eml) bytes and one of 4 GiB, in $work"
+mkdir dir.eml
 
-loop() {
-  for f in *.eml; do
-    [ -f "$f" ] || continue
-    kovrel "$f" > "${f%.eml}.txt" ||
-      echo "kovrel failed on $f: $(cat "${f%.eml}.txt")" >&2
-  done
-}
-one_each() {
-  find . -name '*.eml' -type f -print0 |
-    xargs -0 -n 1 -P 4 sh -c '
-      kovrel "$1" > "${1%.eml}.txt" ||
-        { echo "kovrel failed on $1" >&2; exit 1; }' sh
-}
+# The recipes as README.md prints them.
+cat > ../recipes/loop <<'RECIPE'
+failed=0
+for f in *.eml; do
+  [ -f "$f" ] || continue
+  if ! kovrel "$f" > "${f%.eml}.txt"; then
+    echo "kovrel failed on $f: $(cat "${f%.eml}.txt")" >&2
+    rm -f "${f%.eml}.txt"
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ]
+RECIPE
+cat > ../recipes/each <<'RECIPE'
+find . -name '*.eml' -type f -print0 |
+  xargs -0 -n 1 -P 4 sh -c '
+    kovrel "$1" > "${1%.eml}.txt" ||
+      { echo "kovrel failed on $1" >&2; rm -f "${1%.eml}.txt"; exit 1; }' sh
+RECIPE
 batched() {
-  find . -name '*.eml' -type f -print0 |
-    xargs -0 -n 200 -P 4 sh -c '
-      failed=0
-      for f; do
-        kovrel "$f" > "${f%.eml}.txt" ||
-          { echo "kovrel failed on $f" >&2; failed=1; }
-      done
-      exit $failed' sh
+  cat <<RECIPE
+find . -name '*.eml' -type f -print0 |
+  xargs -0 -n 200 -P $1 sh -c '
+    failed=0
+    for f; do
+      kovrel "\$f" > "\${f%.eml}.txt" ||
+        { echo "kovrel failed on \$f" >&2; rm -f "\${f%.eml}.txt"; failed=1; }
+    done
+    exit \$failed' sh
+RECIPE
 }
+batched 4 > ../recipes/batched4
+batched '"$(nproc)"' > ../recipes/batchedn
 
-now() { date +%s.%N; }
-for form in loop one_each batched; do : > "$form.times"; done
+# name, shell of the recipe, recipe, what runs at a time
+forms="loop-dash:dash:loop:1 loop-bash:bash:loop:1 each:dash:each:4
+batched-4:dash:batched4:4 batched-nproc:dash:batchedn:$cores"
+echo "$n mails of $(wc -c < m0.eml) bytes, one of 4 GiB and a directory, in $work;"
+echo "$cores cores; dash is $(readlink -f "$(command -v sh)"), the xargs forms' inner shells are sh"
+for form in $forms; do : > "../${form%%:*}.times"; done
 round=0
 while [ "$round" -lt "$runs" ]; do
-  for form in loop one_each batched; do
+  for form in $forms; do
+    name=${form%%:*}
+    rest=${form#*:}
+    shell=${rest%%:*}
+    rest=${rest#*:}
+    recipe=${rest%%:*}
     rm -f ./*.txt
-    start=$(now)
+    start=$(date +%s.%N)
     status=0
-    "$form" 2> "$form.err" || status=$?
-    end=$(now)
-    echo "$start $end" | awk '{ printf "%.2f\n", $2 - $1 }' >> "$form.times"
-    echo "$status" > "$form.status"
+    "$shell" "../recipes/$recipe" 2> "../$name.err" || status=$?
+    end=$(date +%s.%N)
+    echo "$start $end" | awk '{ printf "%.2f\n", $2 - $1 }' >> "../$name.times"
+    left=no
+    [ ! -e huge.txt ] || left=yes
+    [ ! -e dir.txt ] || left="$left, dir.txt"
+    echo "status $status, $(grep -c 'kovrel failed' "../$name.err") failure(s) named, output of the failed file left: $left, $(ls ./*.txt | wc -l) outputs" > "../$name.result"
   done
   round=$((round + 1))
 done
-for form in loop one_each batched; do
-  sort -n "$form.times" | awk -v form="$form" -v status="$(cat "$form.status")" \
-    -v failed="$(grep -c 'kovrel failed' "$form.err")" '
+for form in $forms; do
+  name=${form%%:*}
+  rest=${form#*:}
+  shell=${rest%%:*}
+  at_once=${form##*:}
+  sort -n "../$name.times" | awk -v form="$name" -v shell="$shell" -v at_once="$at_once" \
+    -v result="$(cat "../$name.result")" '
     { t[NR] = $1 }
-    END { printf "%-9s median %6.2f s  range %6.2f - %6.2f s  status %s, %s failure(s) named\n",
-                 form, t[int((NR + 1) / 2)], t[1], t[NR], status, failed }'
+    END { printf "%-13s %s, %2s at a time: median %6.2f s  range %6.2f - %6.2f s  (%s)\n",
+                 form, shell, at_once, t[int((NR + 1) / 2)], t[1], t[NR], result }'
 done

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Checks the C++ files of the checkout against .clang-format and names each
+# Checks the C++ files of the source tree against .clang-format and names each
 # file clang-format would change; with --fix it formats them in place.
 #   sh cmake/check_format.sh [--fix]
 # The style was tuned with clang-format 14 (Debian 12's); another version may
@@ -15,11 +15,18 @@ if ! command -v "$CLANG_FORMAT" >/dev/null 2>&1; then
   echo "$CLANG_FORMAT not found (Debian: clang-format)" >&2
   exit 1
 fi
-# Tracked files and new ones git does not ignore (build folders it does). The
-# layers check's fixture keeps its include lines as its test reads them.
-files=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' |
-  grep -v '^tests/layers_fixture/') || {
-  echo "no C++ files found (not a git checkout?)" >&2
+# In a git checkout, tracked files and new ones git does not ignore (build
+# folders it does); in an unpacked source tarball, which has no .git, the
+# C++ files of the tree outside the build folders. The layers check's
+# fixture keeps its include lines as its test reads them.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+  files=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+else
+  files=$(find . \( -path './build*' -o -path ./dist -o -path ./.git \) -prune -o \
+    -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | LC_ALL=C sort)
+fi
+files=$(printf '%s\n' "$files" | grep -v '^tests/layers_fixture/') || {
+  echo "no C++ files found in $(pwd -P)" >&2
   exit 1
 }
 # The names of the files clang-format would change.

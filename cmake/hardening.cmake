@@ -7,7 +7,8 @@
 # that an older one gives them too.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT KOVREL_SANITIZE
    AND NOT KOVREL_FUZZ)
-  add_compile_options(-fstack-protector-strong)
+  # Not for the Windows version resource, whose compiler takes no options.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fstack-protector-strong>)
   # _FORTIFY_SOURCE needs the optimiser.
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   if(MINGW)

@@ -34,8 +34,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 out=build-release
 rm -rf "$out" dist
 for preset in default windows arm64; do
+  # No benchmarks, which a machine with Google Benchmark would build; the
+  # Windows build never looks for it.
+  no_benchmarks=-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+  [ "$preset" != windows ] || no_benchmarks=
   cmake --preset "$preset" -B "$out/$preset" -G "Unix Makefiles" \
-    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    -DBUILD_TESTING=OFF $no_benchmarks
   cmake --build "$out/$preset" --parallel "$jobs" --target package
 done
 

@@ -2,11 +2,13 @@
 # (`make release`): no source or build folder in what the compiler writes
 # (__FILE__, debug information), and no link time in a PE header. The
 # archives take their times from SOURCE_DATE_EPOCH (cmake/release.sh).
+# The Windows version resource holds no path, and its compiler takes no
+# such option.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>")
   cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" inside)
   if(NOT inside)
-    add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
   endif()
 endif()
 if(MINGW)

@@ -11,8 +11,9 @@ add_link_options(-Wl,--large-address-aware)
 # SSE2 (every CPU that runs a supported Windows has it) for the vector paths
 # and for floating point; the wider kernels are chosen at run time. Set here
 # rather than as the toolchain's initial flags, which a build folder
-# configured before keeps.
-add_compile_options(-msse2 -mfpmath=sse)
+# configured before keeps. C++ alone: the resource compiler takes none of
+# these options.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-msse2;-mfpmath=sse>")
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 
 if(CMAKE_CROSSCOMPILING)

@@ -50,13 +50,16 @@ TEST(ManualPage, GroffWarnsOfNothing) {
 // Lines of the examples, and names, that belong to one system only.
 const std::vector<std::string> kPosixOnly = {
     "if [ $? -ne 0 ]; then",
-    "iconv -f CP932 -t UTF-8 | tr -d '\\r'",
+    "iconv -c -f CP932 -t UTF-8 | tr -d '\\r'",
     "pipefail",
-    "iconv(1)",
+    "iconv(1), nkf(1)",
     "kovrel /dev/stdin < mail.eml > mail.txt",
     "kovrel '?'",
     "[ -f \"$f\" ] || continue",
     "xargs -0 -n 1 -P 4 sh -c '",
+    "xargs -0 -n 200 -P \"$(nproc)\" sh -c '",
+    "rm -f \"${f%.eml}.txt\"",
+    "[ \"$failed\" -eq 0 ]",
     "/dev/full",
     "SIGPIPE",
     "kovrel big.txt | head",
@@ -68,9 +71,11 @@ const std::vector<std::string> kWindowsOnly = {
     "if errorlevel 1 echo failed",
     "echo %ERRORLEVEL%",
     "notepad out.txt",
-    "for %f in (*.eml) do kovrel \"%f\" > \"%~nf.txt\"",
+    "if errorlevel 1 (echo kovrel failed) else (more < out.txt)",
     "for %%f in (*.eml) do (",
-    "if errorlevel 1 echo kovrel failed on %%f",
+    "echo kovrel failed on %%f 1>&2",
+    "del \"%%~nf.txt\"",
+    "exit /b %failed%",
     "..\\\\mail\\none.txt",
 };
 // Sections that both forms have.
