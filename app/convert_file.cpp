@@ -9,7 +9,6 @@
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
-#include "fileio/line_scan.h"
 #include "text/line_end.h"
 
 namespace kovrel {
@@ -42,13 +41,13 @@ class LineLoop {
     }
     // ReadLine counts the terminator; 0 comes with an empty line.
     std::size_t length = n > 0 ? n - 1 : 0;
-    if (StartsWithSubjectHeader(reinterpret_cast<const unsigned char*>(line_),
-                                length)) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(line_);
+    if (StartsWithSubjectHeader(bytes, length)) {
       subjectMode_ = true;
     } else if (subjectMode_) {
-      if (line_[0] == ' ' || line_[0] == '\t') {
-        std::memmove(line_, line_ + 1, length);  // terminator too
-        --length;
+      if (IsFoldedLine(bytes, length)) {
+        length -= kFoldMarkLength;
+        std::memmove(line_, line_ + kFoldMarkLength, length + 1);  // and NUL
       } else {
         out_.WriteLineBreak();
         subjectMode_ = false;
@@ -70,32 +69,22 @@ class LineLoop {
   // the line break before it, and stays for the next turn. Falls back to
   // ConvertLine outside memory mode.
   bool ConvertLineInImage(FastLinesKernel kernel) {
-    const MemoryImageView image = file_.MemoryImage();
-    if (image.data == nullptr) {
+    const ImageLine line = file_.NextLineInImage(kLineCapacity);
+    if (line.data == nullptr) {
       return ConvertLine();
     }
-    const unsigned char* const line = image.data + image.position;
-    const std::size_t left = image.size - image.position;
-    const std::size_t room =
-        left < kLineCapacity - 1 ? left : kLineCapacity - 1;
-    std::size_t length = FindLineEnd(line, static_cast<std::uint32_t>(room));
-    std::size_t taken = length;
-    if (length < room) {
-      // Stopped at a line end, which goes with the line; a CR's LF may lie
-      // past `room`.
-      taken += LineEndLengthInFile(line + length, left - length);
-    }
-    if (length == 0 && taken == left) {
-      file_.AdvanceInImage(taken);
+    if (line.length == 0 && line.last) {
+      file_.AdvanceInImage(line.taken);
       return false;  // what ReadLine gives at the end: nothing to write
     }
-    const unsigned char* text = line;
-    if (StartsWithSubjectHeader(line, length)) {
+    std::size_t length = line.length;
+    const unsigned char* text = line.data;
+    if (StartsWithSubjectHeader(text, length)) {
       subjectMode_ = true;
     } else if (subjectMode_) {
-      if (length > 0 && (line[0] == ' ' || line[0] == '\t')) {
-        ++text;
-        --length;
+      if (IsFoldedLine(text, length)) {
+        text += kFoldMarkLength;
+        length -= kFoldMarkLength;
       } else {
         // The header ends before this line, which is left where it is for
         // the kernel, whose lines are usually these.
@@ -104,7 +93,7 @@ class LineLoop {
         return true;
       }
     }
-    file_.AdvanceInImage(taken);
+    file_.AdvanceInImage(line.taken);
     const DecodedLine decoded = DecodeEncodedWordsOfLine(
         {reinterpret_cast<const char*>(text), length}, work_);
     const std::span<unsigned char> out = out_.Reserve(kLineRoom);

@@ -20,6 +20,11 @@ namespace {
 constexpr char kOpener[] = "=?ISO-2022-JP?B?";
 constexpr std::size_t kOpenerLength = sizeof(kOpener) - 1;
 
+// Ends a word cut by the end of its line, whose own closing escape is lost:
+// the row of JIS X 0201 Roman, which returns to the one-byte set.
+constexpr SwitchingEscape kEscapeAfterCutWord = kSwitchingEscapes[3];
+static_assert(kEscapeAfterCutWord.set == kOneByteSet);
+
 // Index of each byte in the base64 alphabet extended by "=" as value 64;
 // bytes outside it count as 0.
 constexpr std::array<unsigned char, 256> MakeBase64Values() {
@@ -162,9 +167,10 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
       if (end - p < 4) {
         // The line ends inside a group: drop it and return to the one-byte
         // set, since the word's own closing escape is lost with it.
-        *q++ = kEsc;
-        *q++ = '(';
-        *q++ = 'J';
+        q[0] = kEsc;
+        q[1] = kEscapeAfterCutWord.kind;
+        q[2] = kEscapeAfterCutWord.final;
+        q += kSwitchingEscapeLength;
         p = end;
         break;
       }

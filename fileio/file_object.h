@@ -44,6 +44,16 @@ struct MemoryImageView {
   std::uint32_t position;
 };
 
+// The next line of the memory image, in place: `length` bytes at `data`,
+// then `taken - length` bytes of line end; `last` when it reaches the end of
+// the image.
+struct ImageLine {
+  const unsigned char* data;
+  std::uint32_t length;
+  std::uint32_t taken;
+  bool last;
+};
+
 class FileObject {
  public:
   FileObject();
@@ -100,6 +110,9 @@ class FileObject {
   // view until the next read, Seek or advance. {null, 0, 0} outside memory
   // mode and for an empty file.
   MemoryImageView MemoryImage() const;
+  // The line that ReadLine with `capacity` would give next, cut and ended
+  // alike, left in the image; data is null where MemoryImage's is.
+  ImageLine NextLineInImage(std::uint32_t capacity) const;
   // Moves the position `count` bytes on in the memory image, or to its end
   // when fewer are left: never past the size and never back, whatever the
   // count. Does nothing outside memory mode.

@@ -23,4 +23,20 @@ std::uint32_t CopyToLineEndByWords(const unsigned char* p, std::uint32_t count,
 std::uint32_t FindLineEnd(const unsigned char* p, std::uint32_t count);
 std::uint32_t FindLineEndByWords(const unsigned char* p, std::uint32_t count);
 
+// One line of a file as ReadLine cuts it: `length` bytes of text, then its
+// line end; `taken` counts both, the bytes the reader moves past.
+struct LineCut {
+  std::uint32_t length;
+  std::uint32_t taken;
+};
+
+// Cuts the line at `p`, where `left` bytes of the file are left, for a
+// buffer of `capacity` bytes (at least 1): at most capacity - 1 bytes of
+// text, up to its line end. A line that does not fit is taken in pieces:
+// this one ends without a line end, the rest is the next. A CR LF counts
+// whole even where its LF lies past the piece. With `copy`, the text is
+// copied there too (blocks stored whole, within capacity - 1 bytes).
+LineCut CutLine(const unsigned char* p, std::uint32_t left,
+                std::uint32_t capacity, char* copy);
+
 }  // namespace kovrel
