@@ -178,16 +178,6 @@ std::uint32_t FileObject::ReadLine(char* buffer, std::uint32_t capacity) {
   return line.length + 1;
 }
 
-ImageLine FileObject::NextLineInImage(std::uint32_t capacity) const {
-  if (!inMemory_ || image_ == nullptr) {
-    return {nullptr, 0, 0, false};
-  }
-  const unsigned char* const data = image_ + position_;
-  const std::uint32_t left = size_ - position_;
-  const LineCut line = CutLine(data, left, capacity, nullptr);
-  return {data, line.length, line.taken, line.taken == left};
-}
-
 void FileObject::Close() {
   if (handle_ != INVALID_HANDLE_VALUE) {
     CloseHandle(handle_);

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fileio/line_scan.h"
+
 namespace kovrel {
 
 // Open flags.
@@ -112,7 +114,15 @@ class FileObject {
   MemoryImageView MemoryImage() const;
   // The line that ReadLine with `capacity` would give next, cut and ended
   // alike, left in the image; data is null where MemoryImage's is.
-  ImageLine NextLineInImage(std::uint32_t capacity) const;
+  ImageLine NextLineInImage(std::uint32_t capacity) const {
+    if (!inMemory_ || image_ == nullptr) {
+      return {nullptr, 0, 0, false};
+    }
+    const unsigned char* const data = image_ + position_;
+    const std::uint32_t left = size_ - position_;
+    const LineCut line = CutLine(data, left, capacity, nullptr);
+    return {data, line.length, line.taken, line.taken == left};
+  }
   // Moves the position `count` bytes on in the memory image, or to its end
   // when fewer are left: never past the size and never back, whatever the
   // count. Does nothing outside memory mode.

@@ -120,20 +120,4 @@ std::uint32_t FindLineEnd(const unsigned char* p, std::uint32_t count) {
   return ScanToLineEnd<false>(p, count, nullptr);
 }
 
-LineCut CutLine(const unsigned char* p, std::uint32_t left,
-                std::uint32_t capacity, char* copy) {
-  const std::uint32_t room = left < capacity - 1 ? left : capacity - 1;
-  if (room == 0) {
-    return {0, 0};
-  }
-  const std::uint32_t length = copy != nullptr
-                                   ? ScanToLineEnd<true>(p, room, copy)
-                                   : ScanToLineEnd<false>(p, room, nullptr);
-  if (length == room) {
-    return {length, length};  // no line end within the piece
-  }
-  return {length, length + static_cast<std::uint32_t>(
-                               LineEndLengthInFile(p + length, left - length))};
-}
-
 }  // namespace kovrel

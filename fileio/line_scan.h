@@ -1,9 +1,11 @@
 // The search for a line end in the memory image, which every line read
-// goes through: the bytes of kLineEndBytes (text/line_end.h) found many
-// bytes at a time.
+// goes through (the bytes of kLineEndBytes, text/line_end.h, found many
+// bytes at a time), and the cut of a line as ReadLine makes it.
 #pragma once
 
 #include <cstdint>
+
+#include "text/line_end.h"
 
 namespace kovrel {
 
@@ -36,7 +38,19 @@ struct LineCut {
 // this one ends without a line end, the rest is the next. A CR LF counts
 // whole even where its LF lies past the piece. With `copy`, the text is
 // copied there too (blocks stored whole, within capacity - 1 bytes).
-LineCut CutLine(const unsigned char* p, std::uint32_t left,
-                std::uint32_t capacity, char* copy);
+inline LineCut CutLine(const unsigned char* p, std::uint32_t left,
+                       std::uint32_t capacity, char* copy) {
+  const std::uint32_t room = left < capacity - 1 ? left : capacity - 1;
+  if (room == 0) {
+    return {0, 0};
+  }
+  const std::uint32_t length =
+      copy != nullptr ? CopyToLineEnd(p, room, copy) : FindLineEnd(p, room);
+  if (length == room) {
+    return {length, length};  // no line end within the piece
+  }
+  return {length, length + static_cast<std::uint32_t>(
+                               LineEndLengthInFile(p + length, left - length))};
+}
 
 }  // namespace kovrel
