@@ -113,9 +113,10 @@ class FileObject {
   // mode and for an empty file.
   MemoryImageView MemoryImage() const;
   // The line that ReadLine with `capacity` would give next, cut and ended
-  // alike, left in the image; data is null where MemoryImage's is.
+  // alike, left in the image. Its data is null where MemoryImage's is and
+  // without OpenText, where ReadLine reads nothing from the image.
   ImageLine NextLineInImage(std::uint32_t capacity) const {
-    if (!inMemory_ || image_ == nullptr) {
+    if (!inMemory_ || !textFlag_ || image_ == nullptr) {
       return {nullptr, 0, 0, false};
     }
     const unsigned char* const data = image_ + position_;
