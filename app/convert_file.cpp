@@ -9,7 +9,6 @@
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
-#include "text/line_end.h"
 
 namespace kovrel {
 namespace {
@@ -23,9 +22,9 @@ constexpr std::size_t kStretchRoom =
     kFastLinesMaxLine + 2 + kFastLinesWriteSlack;
 static_assert(kStretchRoom <= TextOutput::kCapacity);
 
-// Output room for one line converted in place: a kernel's room for the
-// longest line and its CR LF.
-constexpr std::size_t kLineRoom = kLineCapacity + 2 + kFastLinesWriteSlack;
+// Output room for one line converted in place: the longest line and the
+// terminator that ConvertJisLine puts after it.
+constexpr std::size_t kLineRoom = kLineCapacity;
 static_assert(kLineRoom <= TextOutput::kCapacity);
 
 class LineLoop {
@@ -63,12 +62,11 @@ class LineLoop {
 
   // ConvertLine for a file in memory: the same line, read in place in the
   // image (as ReadLine would cut and end it), decoded from there into the
-  // work buffer and converted straight into the output buffer, by `kernel`
-  // where it takes the decoded line (when given: code page 932 alone), else
-  // by ConvertJisLine. A line that ends a Subject being joined gets only
-  // the line break before it, and stays for the next turn. Falls back to
+  // work buffer and converted by ConvertJisLine straight into the output
+  // buffer. A line that ends a Subject being joined gets only the line
+  // break before it, and stays for the next turn. Falls back to
   // ConvertLine outside memory mode.
-  bool ConvertLineInImage(FastLinesKernel kernel) {
+  bool ConvertLineInImage() {
     const ImageLine line = file_.NextLineInImage(kLineCapacity);
     if (line.data == nullptr) {
       return ConvertLine();
@@ -101,9 +99,6 @@ class LineLoop {
       // A decoded LF must become CR LF, as Write makes it.
       out_.Write(line_,
                  ConvertJisLine({work_, decoded.length}, line_, kanjiMode_));
-    } else if (kernel != nullptr &&
-               ConvertWithKernel(kernel, decoded.length, out)) {
-      return true;
     } else {
       out_.Commit(ConvertJisLine({work_, decoded.length},
                                  reinterpret_cast<char*>(out.data()),
@@ -145,43 +140,12 @@ class LineLoop {
   }
 
  private:
-  // Converts the `length` decoded bytes in the work buffer with `kernel`,
-  // with the line break after them unless a Subject is being joined, into
-  // `out`, when it takes them; false, with nothing written or changed, when
-  // it does not. The kernel declines a line that starts with the Subject
-  // header, which a one-byte set passes unchanged: it gets the rest.
-  bool ConvertWithKernel(FastLinesKernel kernel, std::size_t length,
-                         std::span<unsigned char> out) {
-    auto* const text = reinterpret_cast<unsigned char*>(work_);
-    std::size_t start = 0;
-    if (kanjiMode_ != kTwoByteSet && StartsWithSubjectHeader(text, length)) {
-      start = kSubjectHeaderLength;
-      std::memcpy(out.data(), text, start);
-    }
-    // Decoded, the line holds no line end of its own: with an LF put after
-    // it, the kernel sees one line.
-    text[length] = kLineFeed;
-    std::int32_t mode = kanjiMode_;
-    const FastLinesResult done =
-        kernel(text + start, length - start + 1, out.data() + start,
-               out.size() - start, mode);
-    if (done.consumed != length - start + 1) {
-      return false;
-    }
-    kanjiMode_ = mode;
-    // Without the kernel's CR LF while the next line may join this one.
-    out_.Commit(start + done.written - (subjectMode_ ? 2 : 0));
-    return true;
-  }
-
   FileObject& file_;
   TextOutput& out_;
   std::int32_t kanjiMode_ = 0;
   bool subjectMode_ = false;
   char line_[kLineCapacity];
-  // Room after a line for the LF that ends it for a kernel, and for what
-  // the kernel may read past that.
-  char work_[kLineCapacity + 1 + kFastLinesReadSlack];
+  char work_[kLineCapacity];
 };
 
 }  // namespace
@@ -211,7 +175,7 @@ int ConvertFile(FileObject& file, TextOutput& out, ConvertState* end) {
         rest = kLinesOfRest;
       }
     }
-    if (!loop.ConvertLineInImage(fast ? kernel : nullptr)) {
+    if (!loop.ConvertLineInImage()) {
       break;
     }
   }

@@ -113,7 +113,8 @@ Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
     run.consumed += groups * kGroup;
     run.written += groups * kGroupBytes;
     if (groups < kBlock / kGroup) {
-      break;  // at a group with "=": the caller's
+      // At a group with "=": the caller's.
+      return {run.consumed, run.written, zeros != 0, lineEnds != 0};
     }
   }
   const Base64Run rest = DecodeBase64RunPlain(

@@ -87,10 +87,28 @@ class EscFinder {
     }
 #endif
     const std::size_t stop = left < kWindow ? left : kWindow;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; stop - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        mask |= EscBitsOfWord(word) << i;
+      }
+    }
     for (; i < stop; ++i) {
       mask |= std::uint64_t{p[i] == kEsc} << i;
     }
     return mask;
+  }
+
+  // Bit i set when byte i of the little-endian `word` is ESC: the top bit of
+  // each zero byte of word ^ ESCs, exact as no carry crosses a byte, then
+  // the eight top bits gathered into the low byte by one multiply.
+  static std::uint64_t EscBitsOfWord(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 0xFF;
+    constexpr std::uint64_t kLow = kOnes * 0x7F;
+    const std::uint64_t v = word ^ (kOnes * kEsc);
+    const std::uint64_t zeros = ~(((v & kLow) + kLow) | v) & ~kLow;
+    return ((zeros >> 7) * 0x0102040810204080u) >> 56;
   }
 
   const unsigned char* window_;
