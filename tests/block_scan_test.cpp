@@ -135,6 +135,36 @@ TEST(BlockScan, ConvertJisLineConvertsEveryPairInLongRuns) {
   }
 }
 
+TEST(BlockScan, ConvertJisLineRunsOfEveryLengthNearTheLineEnd) {
+  // The last bytes of a run, copied or converted in pieces that may
+  // overlap what came before: runs of every length that end at the line's
+  // end or a few bytes before it, after text that puts them at each side of
+  // a block's end, and with a byte outside 0x21..0x7E at each place of the
+  // last 16.
+  for (const std::string set : {"", "\x1b$B"}) {
+    for (const std::size_t before : {0u, 1u, 5u, 15u, 16u, 17u}) {
+      for (std::size_t length = 0; length <= 40; ++length) {
+        std::string run;
+        for (std::size_t i = 0; i < length; ++i) {
+          run += static_cast<char>(0x21 + (i * 11 + before) % 0x5E);
+        }
+        const std::string head = std::string(before, 'h') + set;
+        for (const std::string after : {"", "\x1b(B", "\x1b(Bab"}) {
+          ExpectConvertsLikeReference(head + run + after);
+          for (std::size_t at = length > 16 ? length - 16 : 0; at < length;
+               ++at) {
+            for (const char outside : {'\x20', '\x80'}) {
+              std::string marked = run;
+              marked[at] = outside;
+              ExpectConvertsLikeReference(head + marked + after);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // --- DecodeEncodedWords -----------------------------------------------------
 
 TEST(BlockScan, DecodeEncodedWordsFindsAnOpenerAtEveryOffset) {
