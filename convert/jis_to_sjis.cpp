@@ -10,6 +10,7 @@
 #include "convert/jis_pairs_sse2.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
+#include "convert/short_copy.h"
 #include "simd/simd.h"
 
 namespace kovrel {
@@ -112,8 +113,8 @@ class EscFinder {
 // Copies `count` bytes. Blocks of 16 are stored whole, so a copy may store
 // up to 15 bytes more than `count`: only where the input holds 16 bytes,
 // and since the output never runs ahead of the input, within its buffer;
-// they are overwritten later. Near the end of the line, the rest goes in
-// two pieces of a size that may overlap, stored within the run.
+// they are overwritten later. Near the end of the line the rest is stored
+// within the run: its last 16 bytes, or CopyFewerThan16.
 unsigned char* CopyRun(const unsigned char* p, std::size_t count,
                        const unsigned char* end, unsigned char* q) {
   constexpr std::size_t kBlock = 16;
@@ -125,19 +126,11 @@ unsigned char* CopyRun(const unsigned char* p, std::size_t count,
   if (i >= count) {
     return q + count;
   }
-  const std::size_t rest = count - i;  // fewer than kBlock
   if (count >= kBlock) {
+    // The last 16 bytes, some of them copied once more.
     std::memcpy(q + count - kBlock, p + count - kBlock, kBlock);
-  } else if (rest >= 8) {
-    std::memcpy(q + i, p + i, 8);
-    std::memcpy(q + count - 8, p + count - 8, 8);
-  } else if (rest >= 4) {
-    std::memcpy(q + i, p + i, 4);
-    std::memcpy(q + count - 4, p + count - 4, 4);
   } else {
-    for (; i < count; ++i) {
-      q[i] = p[i];
-    }
+    CopyFewerThan16(p + i, count - i, q + i);
   }
   return q + count;
 }
