@@ -251,14 +251,31 @@ TEST_F(HeaderLinesTest, DecodedLineEndInEachPlaceOfAGroup) {
     const char* name;
     char byte;
   } bytes[] = {{"LF", '\n'}, {"CR", '\r'}, {"zero", '\0'}};
-  // What the line loop makes of the smallest of them.
+  // What the line loop makes of the smallest of them, so that a report
+  // lost in the decoder, which both loops share, fails here too.
   ASSERT_EQ(Word("\r"), kOpener + "DQ==?=");
+  const struct {
+    std::string decoded;
+    std::string wanted;
+  } smallest[] = {
+      {"\r", "X: \r\r\nY\r\n"},
+      {"\n", "X: \r\n\r\nY\r\n"},
+      {std::string(1, '\0'), "X: \r\nY\r\n"},
+      {std::string("a\0", 2), "X: a\r\nY\r\n"},
+      {std::string("\0a", 2), "X: \r\nY\r\n"},
+      {"ab\n", "X: ab\r\n\r\nY\r\n"},
+      {"a\rc", "X: a\rc\r\nY\r\n"},
+      {std::string("\0bc", 3), "X: \r\nY\r\n"},
+  };
   test::ScratchDir dir;
-  EXPECT_TRUE(
-      test::SameBytes(Convert(dir.Write("cr.txt", "X: " + Word("\r") + "\nY\n"),
-                              ConvertFileByLines)
-                          .out,
-                      "X: \r\r\nY\r\n"));
+  for (const auto& c : smallest) {
+    const std::string file = "X: " + Word(c.decoded) + "\nY\n";
+    EXPECT_TRUE(test::SameBytes(
+        Convert(dir.Write("small.txt", file), ConvertFileByLines).out,
+        c.wanted))
+        << test::Show(c.decoded);
+    ExpectSameAsLineLoop("smallest word of " + test::Show(c.decoded), file);
+  }
   for (const Group& group : groups) {
     for (const auto& decoded : bytes) {
       for (std::size_t place = 0; place < group.kept; ++place) {
