@@ -9,8 +9,6 @@
 #include "convert/fast_lines.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
-#include "fileio/line_scan.h"
-#include "text/line_end.h"
 
 namespace kovrel {
 namespace {
@@ -24,9 +22,9 @@ constexpr std::size_t kStretchRoom =
     kFastLinesMaxLine + 2 + kFastLinesWriteSlack;
 static_assert(kStretchRoom <= TextOutput::kCapacity);
 
-// Output room for one line converted in place: a kernel's room for the
-// longest line and its CR LF.
-constexpr std::size_t kLineRoom = kLineCapacity + 2 + kFastLinesWriteSlack;
+// Output room for one line converted in place: the longest line and the
+// terminator that ConvertJisLine puts after it.
+constexpr std::size_t kLineRoom = kLineCapacity;
 static_assert(kLineRoom <= TextOutput::kCapacity);
 
 class LineLoop {
@@ -42,13 +40,13 @@ class LineLoop {
     }
     // ReadLine counts the terminator; 0 comes with an empty line.
     std::size_t length = n > 0 ? n - 1 : 0;
-    if (StartsWithSubjectHeader(reinterpret_cast<const unsigned char*>(line_),
-                                length)) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(line_);
+    if (StartsWithSubjectHeader(bytes, length)) {
       subjectMode_ = true;
     } else if (subjectMode_) {
-      if (line_[0] == ' ' || line_[0] == '\t') {
-        std::memmove(line_, line_ + 1, length);  // terminator too
-        --length;
+      if (IsFoldedLine(bytes, length)) {
+        length -= kFoldMarkLength;
+        std::memmove(line_, line_ + kFoldMarkLength, length + 1);  // and NUL
       } else {
         out_.WriteLineBreak();
         subjectMode_ = false;
@@ -64,38 +62,27 @@ class LineLoop {
 
   // ConvertLine for a file in memory: the same line, read in place in the
   // image (as ReadLine would cut and end it), decoded from there into the
-  // work buffer and converted straight into the output buffer, by `kernel`
-  // where it takes the decoded line (when given: code page 932 alone), else
-  // by ConvertJisLine. A line that ends a Subject being joined gets only
-  // the line break before it, and stays for the next turn. Falls back to
+  // work buffer and converted by ConvertJisLine straight into the output
+  // buffer. A line that ends a Subject being joined gets only the line
+  // break before it, and stays for the next turn. Falls back to
   // ConvertLine outside memory mode.
-  bool ConvertLineInImage(FastLinesKernel kernel) {
-    const MemoryImageView image = file_.MemoryImage();
-    if (image.data == nullptr) {
+  bool ConvertLineInImage() {
+    const ImageLine line = file_.NextLineInImage(kLineCapacity);
+    if (line.data == nullptr) {
       return ConvertLine();
     }
-    const unsigned char* const line = image.data + image.position;
-    const std::size_t left = image.size - image.position;
-    const std::size_t room =
-        left < kLineCapacity - 1 ? left : kLineCapacity - 1;
-    std::size_t length = FindLineEnd(line, static_cast<std::uint32_t>(room));
-    std::size_t taken = length;
-    if (length < room) {
-      // Stopped at a line end, which goes with the line; a CR's LF may lie
-      // past `room`.
-      taken += LineEndLengthInFile(line + length, left - length);
-    }
-    if (length == 0 && taken == left) {
-      file_.AdvanceInImage(taken);
+    if (line.length == 0 && line.last) {
+      file_.AdvanceInImage(line.taken);
       return false;  // what ReadLine gives at the end: nothing to write
     }
-    const unsigned char* text = line;
-    if (StartsWithSubjectHeader(line, length)) {
+    std::size_t length = line.length;
+    const unsigned char* text = line.data;
+    if (StartsWithSubjectHeader(text, length)) {
       subjectMode_ = true;
     } else if (subjectMode_) {
-      if (length > 0 && (line[0] == ' ' || line[0] == '\t')) {
-        ++text;
-        --length;
+      if (IsFoldedLine(text, length)) {
+        text += kFoldMarkLength;
+        length -= kFoldMarkLength;
       } else {
         // The header ends before this line, which is left where it is for
         // the kernel, whose lines are usually these.
@@ -104,7 +91,7 @@ class LineLoop {
         return true;
       }
     }
-    file_.AdvanceInImage(taken);
+    file_.AdvanceInImage(line.taken);
     const DecodedLine decoded = DecodeEncodedWordsOfLine(
         {reinterpret_cast<const char*>(text), length}, work_);
     const std::span<unsigned char> out = out_.Reserve(kLineRoom);
@@ -112,9 +99,6 @@ class LineLoop {
       // A decoded LF must become CR LF, as Write makes it.
       out_.Write(line_,
                  ConvertJisLine({work_, decoded.length}, line_, kanjiMode_));
-    } else if (kernel != nullptr &&
-               ConvertWithKernel(kernel, decoded.length, out)) {
-      return true;
     } else {
       out_.Commit(ConvertJisLine({work_, decoded.length},
                                  reinterpret_cast<char*>(out.data()),
@@ -156,43 +140,12 @@ class LineLoop {
   }
 
  private:
-  // Converts the `length` decoded bytes in the work buffer with `kernel`,
-  // with the line break after them unless a Subject is being joined, into
-  // `out`, when it takes them; false, with nothing written or changed, when
-  // it does not. The kernel declines a line that starts with the Subject
-  // header, which a one-byte set passes unchanged: it gets the rest.
-  bool ConvertWithKernel(FastLinesKernel kernel, std::size_t length,
-                         std::span<unsigned char> out) {
-    auto* const text = reinterpret_cast<unsigned char*>(work_);
-    std::size_t start = 0;
-    if (kanjiMode_ != kTwoByteSet && StartsWithSubjectHeader(text, length)) {
-      start = kSubjectHeaderLength;
-      std::memcpy(out.data(), text, start);
-    }
-    // Decoded, the line holds no line end of its own: with an LF put after
-    // it, the kernel sees one line.
-    text[length] = kLineFeed;
-    std::int32_t mode = kanjiMode_;
-    const FastLinesResult done =
-        kernel(text + start, length - start + 1, out.data() + start,
-               out.size() - start, mode);
-    if (done.consumed != length - start + 1) {
-      return false;
-    }
-    kanjiMode_ = mode;
-    // Without the kernel's CR LF while the next line may join this one.
-    out_.Commit(start + done.written - (subjectMode_ ? 2 : 0));
-    return true;
-  }
-
   FileObject& file_;
   TextOutput& out_;
   std::int32_t kanjiMode_ = 0;
   bool subjectMode_ = false;
   char line_[kLineCapacity];
-  // Room after a line for the LF that ends it for a kernel, and for what
-  // the kernel may read past that.
-  char work_[kLineCapacity + 1 + kFastLinesReadSlack];
+  char work_[kLineCapacity];
 };
 
 }  // namespace
@@ -222,7 +175,7 @@ int ConvertFile(FileObject& file, TextOutput& out, ConvertState* end) {
         rest = kLinesOfRest;
       }
     }
-    if (!loop.ConvertLineInImage(fast ? kernel : nullptr)) {
+    if (!loop.ConvertLineInImage()) {
       break;
     }
   }

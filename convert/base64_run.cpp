@@ -89,26 +89,45 @@ struct Compare16 {
 Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
                               unsigned char* out) {
   constexpr std::size_t kBlock = 16;
+  constexpr std::size_t kGroupsPerBlock = kBlock / kGroup;
+  if (size < kBlock) {
+    return DecodeBase64RunPlain(in, size, out);
+  }
   Base64Run run{0, 0, false, false};
   unsigned zeros = 0;
   unsigned lineEnds = 0;
-  while (size - run.consumed >= kBlock) {
-    const __m128i block =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run.consumed));
+  for (;;) {
+    const std::size_t left = size - run.consumed;
+    // With fewer than 16 bytes left, the block is the one that ends with
+    // the last whole group: it starts `redone` groups back, among those
+    // decoded already (a whole block came first), so its groups stay in
+    // their lanes; they are decoded and stored once more, as they were.
+    std::size_t redone = 0;
+    if (left < kBlock) {
+      if (left < kGroup) {
+        break;
+      }
+      redone = kGroupsPerBlock - left / kGroup;
+    }
+    const __m128i block = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(in + run.consumed - redone * kGroup));
     const auto equals = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
     // The groups before the first that holds "=".
     const std::size_t groups =
         equals == 0
-            ? kBlock / kGroup
+            ? kGroupsPerBlock
             : static_cast<std::size_t>(std::countr_zero(equals)) / kGroup;
-    if (groups == 0) {
+    if (groups <= redone) {
       break;
     }
     const __m128i bytes = Pack(Values(block));
     // Sixteen bytes stored: the output is behind the input by a quarter of
-    // it, so they end before out + size, as the 16 read end before in + size.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run.written), bytes);
+    // what was consumed, at least the 16 bytes of the first block, so they
+    // end before out + size, as the 16 read end before in + size.
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + run.written - redone * kGroupBytes),
+        bytes);
     const unsigned kept = (1u << (groups * kGroupBytes)) - 1;
     zeros |= static_cast<unsigned>(_mm_movemask_epi8(
                  _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) &
@@ -119,16 +138,15 @@ Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
                           bytes, _mm_set1_epi8(static_cast<char>(end)))};
                     }).bytes)) &
                 kept;
-    run.consumed += groups * kGroup;
-    run.written += groups * kGroupBytes;
-    if (groups < kBlock / kGroup) {
+    run.consumed += (groups - redone) * kGroup;
+    run.written += (groups - redone) * kGroupBytes;
+    if (groups < kGroupsPerBlock) {
       break;  // at a group with "=": the caller's
     }
   }
-  const Base64Run rest = DecodeBase64RunPlain(
-      in + run.consumed, size - run.consumed, out + run.written);
-  return {run.consumed + rest.consumed, run.written + rest.written,
-          zeros != 0 || rest.heldZero, lineEnds != 0 || rest.heldLineEnd};
+  run.heldZero = zeros != 0;
+  run.heldLineEnd = lineEnds != 0;
+  return run;
 }
 
 #endif

@@ -8,6 +8,7 @@
 #include "convert/base64_run.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
+#include "convert/short_copy.h"
 #include "simd/simd.h"
 
 #if defined(KOVREL_SIMD_SSE2)
@@ -19,6 +20,11 @@ namespace {
 
 constexpr char kOpener[] = "=?ISO-2022-JP?B?";
 constexpr std::size_t kOpenerLength = sizeof(kOpener) - 1;
+
+// Ends a word cut by the end of its line, whose own closing escape is lost:
+// the row of JIS X 0201 Roman, which returns to the one-byte set.
+constexpr SwitchingEscape kEscapeAfterCutWord = kSwitchingEscapes[3];
+static_assert(kEscapeAfterCutWord.set == kOneByteSet);
 
 // Index of each byte in the base64 alphabet extended by "=" as value 64;
 // bytes outside it count as 0.
@@ -67,11 +73,13 @@ bool StartsWithOpener(const unsigned char* p, const unsigned char* end) {
 // Copies the bytes at `p` up to the first "=" or `end` to `q` and returns
 // how many. Where 16 bytes are left, blocks of 16 are stored whole: the
 // output never runs ahead of the input, so they stay within its buffer.
+// Fewer left, they go across whole, "=" or not: no opener fits there.
 std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
                          unsigned char* q) {
   std::size_t i = 0;
 #if defined(KOVREL_SIMD_SSE2)
   constexpr std::size_t kBlock = 16;
+  static_assert(kOpenerLength >= kBlock);
   for (; static_cast<std::size_t>(end - p) - i >= kBlock; i += kBlock) {
     const __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -82,17 +90,19 @@ std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
       return i + static_cast<std::size_t>(std::countr_zero(equals));
     }
   }
-#endif
+  const auto left = static_cast<std::size_t>(end - p) - i;
+  CopyFewerThan16(p + i, left, q + i);
+  return i + left;
+#else
   for (; p + i < end && p[i] != '='; ++i) {
     q[i] = p[i];
   }
   return i;
+#endif
 }
 
-}  // namespace
-
-int DecodeBase64Group(const char* in, unsigned char* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in);
+// DecodeBase64Group, inlined where the line pass uses it.
+inline int DecodeGroup(const unsigned char* p, unsigned char* out) {
   int count = 3;
   if (p[3] == '=') {
     count = (p[2] == '=') ? 1 : 2;
@@ -105,6 +115,12 @@ int DecodeBase64Group(const char* in, unsigned char* out) {
   out[1] = static_cast<unsigned char>(((b * 16) & 0xFF) | (c / 4));
   out[2] = static_cast<unsigned char>(((c * 64) & 0xFF) | d);
   return count;
+}
+
+}  // namespace
+
+int DecodeBase64Group(const char* in, unsigned char* out) {
+  return DecodeGroup(reinterpret_cast<const unsigned char*>(in), out);
 }
 
 void DecodeEncodedWords(const char* in, char* out) {
@@ -162,15 +178,16 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
       if (end - p < 4) {
         // The line ends inside a group: drop it and return to the one-byte
         // set, since the word's own closing escape is lost with it.
-        *q++ = kEsc;
-        *q++ = '(';
-        *q++ = 'J';
+        q[0] = kEsc;
+        q[1] = kEscapeAfterCutWord.kind;
+        q[2] = kEscapeAfterCutWord.final;
+        q += kSwitchingEscapeLength;
         p = end;
         break;
       }
       // A group that holds "=": all three bytes are stored and `count` of
       // them kept.
-      const int count = DecodeBase64Group(reinterpret_cast<const char*>(p), q);
+      const int count = DecodeGroup(p, q);
       for (int i = 0; i < count; ++i) {
         decodedZero = decodedZero || q[i] == 0;
         decodedLineEnd = decodedLineEnd || IsDecodedLineEnd(q[i]);

@@ -61,9 +61,6 @@ static_assert(SwitchingEscapesHoldNoLineEnd());
 //  - never the last byte of the file, so that the file's last line, and
 //    with it the empty line after its final line break, which the line
 //    loop does not write, stays with the line loop.
-// The line loop also hands a kernel one decoded header line at a time,
-// with an LF put after it: there it unfolds the Subject itself and drops
-// the kernel's CR LF where the next line may join this one.
 // A kernel then takes whole lines from the start of `in`, each ended as
 // ReadLine ends it (LF, CR LF, a lone CR or NUL; text/line_end.h) within
 // `in`, for as long as each of them

@@ -10,6 +10,7 @@
 #include "convert/jis_pairs_sse2.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
+#include "convert/short_copy.h"
 #include "simd/simd.h"
 
 namespace kovrel {
@@ -45,7 +46,7 @@ constexpr PairTables kPairTables = MakePairTables();
 class EscFinder {
  public:
   EscFinder(const unsigned char* begin, const unsigned char* end)
-      : window_(begin), end_(end), escapes_(MaskOf(begin)) {}
+      : begin_(begin), window_(begin), end_(end), escapes_(MaskOf(begin)) {}
 
   // The first ESC at or after `p`, or the end of the line.
   const unsigned char* Next(const unsigned char* p) {
@@ -76,23 +77,34 @@ class EscFinder {
     const auto left = static_cast<std::size_t>(end_ - p);
     std::uint64_t mask = 0;
     std::size_t i = 0;
+    const std::size_t stop = left < kWindow ? left : kWindow;
 #if defined(KOVREL_SIMD_SSE2)
     const __m128i esc = _mm_set1_epi8(static_cast<char>(kEsc));
     for (; i < kWindow && left - i >= 16; i += 16) {
-      const __m128i block =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const auto bits =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, esc)));
-      mask |= std::uint64_t{bits} << i;
+      mask |= std::uint64_t{EscBits(p + i, esc)} << i;
+    }
+    if (i < stop && end_ - begin_ >= 16) {
+      // The line ends in this window: its last 16 bytes, the bytes before
+      // `i` among them seen once more, and those before the window dropped.
+      const std::ptrdiff_t at = (end_ - 16) - p;
+      const std::uint64_t bits = EscBits(end_ - 16, esc);
+      return mask | (at >= 0 ? bits << at : bits >> -at);
     }
 #endif
-    const std::size_t stop = left < kWindow ? left : kWindow;
     for (; i < stop; ++i) {
       mask |= std::uint64_t{p[i] == kEsc} << i;
     }
     return mask;
   }
 
+#if defined(KOVREL_SIMD_SSE2)
+  static unsigned EscBits(const unsigned char* p, __m128i esc) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, esc)));
+  }
+#endif
+
+  const unsigned char* begin_;
   const unsigned char* window_;
   const unsigned char* end_;
   std::uint64_t escapes_;
@@ -101,7 +113,8 @@ class EscFinder {
 // Copies `count` bytes. Blocks of 16 are stored whole, so a copy may store
 // up to 15 bytes more than `count`: only where the input holds 16 bytes,
 // and since the output never runs ahead of the input, within its buffer;
-// they are overwritten later.
+// they are overwritten later. Near the end of the line the rest is stored
+// within the run: its last 16 bytes, or CopyFewerThan16.
 unsigned char* CopyRun(const unsigned char* p, std::size_t count,
                        const unsigned char* end, unsigned char* q) {
   constexpr std::size_t kBlock = 16;
@@ -110,11 +123,28 @@ unsigned char* CopyRun(const unsigned char* p, std::size_t count,
        i += kBlock) {
     std::memcpy(q + i, p + i, kBlock);
   }
-  for (; i < count; ++i) {
-    q[i] = p[i];
+  if (i >= count) {
+    return q + count;
+  }
+  if (count >= kBlock) {
+    // The last 16 bytes, some of them copied once more.
+    std::memcpy(q + count - kBlock, p + count - kBlock, kBlock);
+  } else {
+    CopyFewerThan16(p + i, count - i, q + i);
   }
   return q + count;
 }
+
+#if defined(KOVREL_SIMD_SSE2)
+// Bit i set when byte i of `block` is within 0x21..0x7E (signed compares:
+// bytes from 0x80 up are negative, so outside).
+unsigned InJisRangeBits(__m128i block) {
+  const __m128i inRange =
+      _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(kJisFirstByte - 1)),
+                    _mm_cmplt_epi8(block, _mm_set1_epi8(kJisLastByte + 1)));
+  return static_cast<unsigned>(_mm_movemask_epi8(inRange));
+}
+#endif
 
 // Converts `count` bytes, an even number, as JIS X 0208 pairs. A dropped
 // pair's two bytes are stored too, and overwritten by what follows.
@@ -133,22 +163,37 @@ unsigned char* ConvertPairs(const unsigned char* p, std::size_t count,
 // The same, eight pairs at a time where the input holds 16 bytes. A block
 // is stored whole even where the run ends inside it (the output never runs
 // ahead of the input, so the store stays within the output's buffer); the
-// bytes past the run are overwritten later. A block with any byte outside
-// 0x21..0x7E, where a pair may be dropped, and the end of the line go
-// through the tables.
+// bytes past the run are overwritten later. Near the end of the line the
+// run's last 16 bytes are one block, where the run has them. A block with
+// any byte outside 0x21..0x7E, where a pair may be dropped, and a short run
+// at the end of the line go through the tables.
 unsigned char* ConvertRun(const unsigned char* p, std::size_t count,
                           const unsigned char* end, unsigned char* q) {
 #if defined(KOVREL_SIMD_SSE2)
   constexpr std::size_t kBlock = 16;
-  while (count > 0 && static_cast<std::size_t>(end - p) >= kBlock) {
+  const unsigned char* const start = p;
+  while (count > 0) {
+    if (static_cast<std::size_t>(end - p) < kBlock) {
+      // No pair before `p` was dropped, so the output for the run's bytes
+      // from `last` on starts as many bytes before `q`: the pairs there
+      // are converted and stored once more, as they were.
+      const std::size_t done = static_cast<std::size_t>(p - start);
+      if (done + count >= kBlock) {
+        const unsigned char* const last = p + count - kBlock;
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+        if (InJisRangeBits(block) == 0xFFFF) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(q + count - kBlock),
+                           ConvertJisPairsSse2(block));
+          return q + count;
+        }
+      }
+      break;
+    }
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i inRange =
-        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(kJisFirstByte - 1)),
-                      _mm_cmplt_epi8(block, _mm_set1_epi8(kJisLastByte + 1)));
     const std::size_t take = count < kBlock ? count : kBlock;
     const unsigned wanted = (1u << take) - 1;  // take <= 16
-    if ((static_cast<unsigned>(_mm_movemask_epi8(inRange)) & wanted) !=
-        wanted) {
+    if ((InJisRangeBits(block) & wanted) != wanted) {
       break;
     }
     // A pair is one 16-bit lane: first byte low, second byte high.

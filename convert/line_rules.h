@@ -82,4 +82,13 @@ static constexpr bool StartsWithSubjectHeader(const unsigned char* line,
   return true;
 }
 
+// A line of that header's continuation starts with a blank or a tab, its
+// fold mark, which is dropped when the line is joined to the one before.
+constexpr std::size_t kFoldMarkLength = 1;
+
+static constexpr bool IsFoldedLine(const unsigned char* line,
+                                   std::size_t length) {
+  return length >= kFoldMarkLength && (line[0] == ' ' || line[0] == '\t');
+}
+
 }  // namespace kovrel

@@ -12,7 +12,6 @@
 #include "fileio/line_scan.h"
 #include "fileio/memory_image.h"
 #include "fileio/system_file.h"
-#include "text/line_end.h"
 
 namespace kovrel {
 
@@ -172,25 +171,11 @@ std::uint32_t FileObject::ReadLine(char* buffer, std::uint32_t capacity) {
     buffer[0] = 0;
     return 0;
   }
-  std::uint32_t room = capacity - 1;
-  const std::uint32_t left = size_ - position_;
-  if (left < room) {
-    room = left;
-  }
-  if (room == 0) {
-    buffer[0] = 0;
-    return 1;
-  }
-  const unsigned char* start = image_ + position_;
-  const std::uint32_t length = CopyToLineEnd(start, room, buffer);
-  buffer[length] = 0;
-  position_ += length;
-  if (length < room) {
-    // Stopped at a line end, which is consumed with the line.
-    position_ += static_cast<std::uint32_t>(
-        LineEndLengthInFile(start + length, size_ - position_));
-  }
-  return length + 1;
+  const LineCut line =
+      CutLine(image_ + position_, size_ - position_, capacity, buffer);
+  buffer[line.length] = 0;
+  position_ += line.taken;
+  return line.length + 1;
 }
 
 void FileObject::Close() {

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fileio/line_scan.h"
+
 namespace kovrel {
 
 // Open flags.
@@ -42,6 +44,16 @@ struct MemoryImageView {
   const unsigned char* data;
   std::uint32_t size;
   std::uint32_t position;
+};
+
+// The next line of the memory image, in place: `length` bytes at `data`,
+// then `taken - length` bytes of line end; `last` when it reaches the end of
+// the image.
+struct ImageLine {
+  const unsigned char* data;
+  std::uint32_t length;
+  std::uint32_t taken;
+  bool last;
 };
 
 class FileObject {
@@ -100,6 +112,18 @@ class FileObject {
   // view until the next read, Seek or advance. {null, 0, 0} outside memory
   // mode and for an empty file.
   MemoryImageView MemoryImage() const;
+  // The line that ReadLine with `capacity` would give next, cut and ended
+  // alike, left in the image. Its data is null where MemoryImage's is and
+  // without OpenText, where ReadLine reads nothing from the image.
+  ImageLine NextLineInImage(std::uint32_t capacity) const {
+    if (!inMemory_ || !textFlag_ || image_ == nullptr) {
+      return {nullptr, 0, 0, false};
+    }
+    const unsigned char* const data = image_ + position_;
+    const std::uint32_t left = size_ - position_;
+    const LineCut line = CutLine(data, left, capacity, nullptr);
+    return {data, line.length, line.taken, line.taken == left};
+  }
   // Moves the position `count` bytes on in the memory image, or to its end
   // when fewer are left: never past the size and never back, whatever the
   // count. Does nothing outside memory mode.

@@ -1,9 +1,11 @@
 // The search for a line end in the memory image, which every line read
-// goes through: the bytes of kLineEndBytes (text/line_end.h) found many
-// bytes at a time.
+// goes through (the bytes of kLineEndBytes, text/line_end.h, found many
+// bytes at a time), and the cut of a line as ReadLine makes it.
 #pragma once
 
 #include <cstdint>
+
+#include "text/line_end.h"
 
 namespace kovrel {
 
@@ -22,5 +24,33 @@ std::uint32_t CopyToLineEndByWords(const unsigned char* p, std::uint32_t count,
 // in the `count` bytes at `p`, or `count` if none is there.
 std::uint32_t FindLineEnd(const unsigned char* p, std::uint32_t count);
 std::uint32_t FindLineEndByWords(const unsigned char* p, std::uint32_t count);
+
+// One line of a file as ReadLine cuts it: `length` bytes of text, then its
+// line end; `taken` counts both, the bytes the reader moves past.
+struct LineCut {
+  std::uint32_t length;
+  std::uint32_t taken;
+};
+
+// Cuts the line at `p`, where `left` bytes of the file are left, for a
+// buffer of `capacity` bytes (at least 1): at most capacity - 1 bytes of
+// text, up to its line end. A line that does not fit is taken in pieces:
+// this one ends without a line end, the rest is the next. A CR LF counts
+// whole even where its LF lies past the piece. With `copy`, the text is
+// copied there too (blocks stored whole, within capacity - 1 bytes).
+inline LineCut CutLine(const unsigned char* p, std::uint32_t left,
+                       std::uint32_t capacity, char* copy) {
+  const std::uint32_t room = left < capacity - 1 ? left : capacity - 1;
+  if (room == 0) {
+    return {0, 0};
+  }
+  const std::uint32_t length =
+      copy != nullptr ? CopyToLineEnd(p, room, copy) : FindLineEnd(p, room);
+  if (length == room) {
+    return {length, length};  // no line end within the piece
+  }
+  return {length, length + static_cast<std::uint32_t>(
+                               LineEndLengthInFile(p + length, left - length))};
+}
 
 }  // namespace kovrel

@@ -135,6 +135,36 @@ TEST(BlockScan, ConvertJisLineConvertsEveryPairInLongRuns) {
   }
 }
 
+TEST(BlockScan, ConvertJisLineRunsOfEveryLengthNearTheLineEnd) {
+  // The last bytes of a run, copied or converted in pieces that may
+  // overlap what came before: runs of every length that end at the line's
+  // end or a few bytes before it, after text that puts them at each side of
+  // a block's end, and with a byte outside 0x21..0x7E at each place of the
+  // last 16.
+  for (const std::string set : {"", "\x1b$B"}) {
+    for (const std::size_t before : {0u, 1u, 5u, 15u, 16u, 17u}) {
+      for (std::size_t length = 0; length <= 40; ++length) {
+        std::string run;
+        for (std::size_t i = 0; i < length; ++i) {
+          run += static_cast<char>(0x21 + (i * 11 + before) % 0x5E);
+        }
+        const std::string head = std::string(before, 'h') + set;
+        for (const std::string after : {"", "\x1b(B", "\x1b(Bab"}) {
+          ExpectConvertsLikeReference(head + run + after);
+          for (std::size_t at = length > 16 ? length - 16 : 0; at < length;
+               ++at) {
+            for (const char outside : {'\x20', '\x80'}) {
+              std::string marked = run;
+              marked[at] = outside;
+              ExpectConvertsLikeReference(head + marked + after);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // --- DecodeEncodedWords -----------------------------------------------------
 
 TEST(BlockScan, DecodeEncodedWordsFindsAnOpenerAtEveryOffset) {
@@ -239,10 +269,28 @@ TEST(BlockScan, BothLineEndScansStopAtEveryOffset) {
   }
 }
 
-TEST(BlockScan, ReadLineMatchesAtEveryOffsetAndCapacity) {
-  // Lines of every length from 0 to 40 with each kind of line end, so that
-  // ends fall on every offset of a word and right at its boundaries; then
-  // the same text read with capacities that cut lines at word boundaries.
+TEST(LineScan, FindLineEndAsTheCopyingScan) {
+  for (const auto find : {&FindLineEnd, &FindLineEndByWords}) {
+    for (std::uint32_t count = 0; count <= 40; ++count) {
+      for (const char end : {'\n', '\r', '\0', 'x'}) {
+        for (std::uint32_t at = 0; at < count || at == 0; ++at) {
+          std::vector<unsigned char> in(count);
+          for (std::uint32_t i = 0; i < count; ++i) {
+            in[i] = static_cast<unsigned char>(i == at ? end : 'a' + i % 26);
+          }
+          std::vector<char> copy(count);
+          EXPECT_EQ(find(in.data(), count),
+                    CopyToLineEndByWords(in.data(), count, copy.data()))
+              << "count " << count << " at " << at;
+        }
+      }
+    }
+  }
+}
+
+// Lines of every length from 0 to 40 with each kind of line end, so that
+// ends fall on every offset of a word and right at its boundaries.
+std::string LinesOfEveryLength() {
   std::string text;
   const std::string ends[] = {"\n", "\r", "\r\n", std::string(1, '\0')};
   for (std::size_t length = 0; length <= 40; ++length) {
@@ -251,11 +299,50 @@ TEST(BlockScan, ReadLineMatchesAtEveryOffsetAndCapacity) {
       text += end;
     }
   }
-  text += "no line end at the end";
+  return text + "no line end at the end";
+}
+
+// Capacities that cut those lines at word boundaries, and the line loop's.
+constexpr std::uint32_t kCapacities[] = {2u,  3u,  4u,  5u,  8u,  9u,
+                                         15u, 16u, 17u, 24u, 33u, 4096u};
+
+TEST(LineScan, NextLineInImageIsTheLineReadLineReads) {
+  // The line left in the image is the one ReadLine then stores, and what
+  // ReadLine moves past is what the image line takes, also where a CR LF
+  // is split by the capacity; `last` where that reaches the end.
+  const std::string text = LinesOfEveryLength() + "\r\n" +
+                           std::string(15, 'x') + "\r\n" +
+                           std::string(16, 'y') + "\r";
   test::ScratchDir dir;
   const std::string path = dir.Write("lines.txt", text);
-  for (const std::uint32_t capacity :
-       {2u, 3u, 4u, 5u, 8u, 9u, 15u, 16u, 17u, 24u, 33u, 4096u}) {
+  for (const std::uint32_t capacity : kCapacities) {
+    FileObject file;
+    ASSERT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | ShareRead), 1);
+    std::vector<char> buffer(capacity);
+    while (!file.IsAtEnd()) {
+      const std::uint32_t before = file.GetPosition();
+      const ImageLine line = file.NextLineInImage(capacity);
+      ASSERT_NE(line.data, nullptr);
+      const std::uint32_t count = file.ReadLine(buffer.data(), capacity);
+      const std::string where = "capacity " + std::to_string(capacity) +
+                                " at " + std::to_string(before);
+      ASSERT_EQ(line.length + 1, count) << where;
+      EXPECT_EQ(Show(std::string(reinterpret_cast<const char*>(line.data),
+                                 line.length)),
+                Show(buffer.data()))
+          << where;
+      ASSERT_EQ(before + line.taken, file.GetPosition()) << where;
+      EXPECT_EQ(line.last, file.IsAtEnd() == 1) << where;
+    }
+  }
+}
+
+TEST(BlockScan, ReadLineMatchesAtEveryOffsetAndCapacity) {
+  // The lines of every length, read with capacities that cut them too.
+  const std::string text = LinesOfEveryLength();
+  test::ScratchDir dir;
+  const std::string path = dir.Write("lines.txt", text);
+  for (const std::uint32_t capacity : kCapacities) {
     EXPECT_EQ(ReadAll(path, capacity), ReferenceReadAll(text, capacity))
         << "capacity " << capacity;
   }

@@ -87,27 +87,36 @@ TEST(FileObjectReadLine, CapacityOneStoresOnlyTheTerminator) {
   EXPECT_EQ(file.GetPosition(), 0u);
 }
 
-TEST(FileObjectReadLine, NeedsTheTextFlag) {
+TEST(FileObjectReadLine, StoresNothingOutsideMemoryMode) {
+  // Lines come from the memory image alone: without the text flag none is
+  // read, and a text file opened for writing is used through its handle,
+  // where every line is empty.
+  struct Case {
+    const char* name;
+    bool open;
+    std::uint32_t flags;
+    std::uint32_t returned;
+  };
+  const Case cases[] = {
+      {"closed", false, 0, 0},
+      {"in memory without the text flag", true, OpenInMemory | ShareRead, 0},
+      {"text with write access", true, OpenText | OpenWrite | ShareRead, 1},
+      {"text with read and write access", true,
+       OpenText | OpenReadWrite | ShareRead, 1},
+  };
   ScratchDir dir;
   const std::string path = dir.Write("a.txt", "abc\n");
-  FileObject file;
-  char buffer[8] = "xyz";
-  EXPECT_EQ(file.ReadLine(buffer, 8), 0u);  // closed
-  EXPECT_STREQ(buffer, "");
-  ASSERT_EQ(file.Open(path.c_str(), OpenInMemory | ShareRead), 1);
-  buffer[0] = 'x';
-  EXPECT_EQ(file.ReadLine(buffer, 8), 0u);
-  EXPECT_STREQ(buffer, "");
-}
-
-TEST(FileObjectReadLine, TextWithWriteAccessIsNotInMemory) {
-  ScratchDir dir;
-  const std::string path = dir.Write("a.txt", "abc\n");
-  FileObject file;
-  ASSERT_EQ(file.Open(path.c_str(), OpenText | OpenWrite | ShareRead), 1);
-  char buffer[8] = "xyz";
-  EXPECT_EQ(file.ReadLine(buffer, 8), 1u);
-  EXPECT_STREQ(buffer, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileObject file;
+    if (c.open) {
+      ASSERT_EQ(file.Open(path.c_str(), c.flags), 1);
+    }
+    char buffer[8] = "xyz";
+    EXPECT_EQ(file.ReadLine(buffer, 8), c.returned);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(file.NextLineInImage(8).data, nullptr);
+  }
 }
 
 TEST(FileObjectOpen, EmptyFileOpensAndIsAtEnd) {

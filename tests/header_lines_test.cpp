@@ -1,7 +1,7 @@
 // The header lines, those the fused kernels decline (encoded words, Subject
 // lines and their folds): ConvertFile reads them in place in the image,
 // decodes their words with a base64 run form and converts the result with
-// the active kernel where it takes it. Held to ConvertFileByLines, the line
+// ConvertJisLine, whatever the kernel. Held to ConvertFileByLines, the line
 // loop alone, for every kernel and every base64 form this machine has.
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include "app/convert_file.h"
 #include "byte_diff.h"
 #include "code_page_scope.h"
+#include "convert/line_rules.h"
 #include "encoded_text.h"
-#include "fileio/line_scan.h"
 #include "kernel_test.h"
 #include "reference/random_lines.h"
 #include "same_as_line_loop.h"
@@ -146,6 +146,113 @@ TEST_F(HeaderLinesTest, DecodedLineEndAndDecodedZero) {
   ExpectEachSameAsLineLoop("decoded line end", files);
 }
 
+TEST_F(HeaderLinesTest, DecodedLineEndInEachPlaceOfAGroup) {
+  // A decoded LF or CR sends the line through Write, which gives an LF its
+  // CR, and a decoded zero ends the line, so the word's decoder must tell
+  // of each. Each is told by the group that holds
+  // it: the padded last group of a word (one or two bytes kept) and a full
+  // group, alone and inside a run of groups, at each of its places.
+  struct Group {
+    const char* name;
+    std::size_t kept;    // bytes the group stands for
+    std::size_t before;  // full groups of the word before it
+    std::size_t after;   // and after it
+  };
+  const Group groups[] = {
+      {"the padded last group of one byte", 1, 0, 0},
+      {"the padded last group of two bytes", 2, 0, 0},
+      {"the padded last group of one byte, after a run", 1, 5, 0},
+      {"the padded last group of two bytes, after a run", 2, 5, 0},
+      {"a full group", 3, 0, 0},
+      {"a full group, first of a run", 3, 0, 5},
+      {"a full group, inside a run", 3, 5, 5},
+  };
+  const struct {
+    const char* name;
+    char byte;
+  } bytes[] = {{"LF", '\n'}, {"CR", '\r'}, {"zero", '\0'}};
+  // What the line loop makes of the smallest of them, so that a report
+  // lost in the decoder, which both loops share, fails here too.
+  ASSERT_EQ(Word("\r"), kOpener + "DQ==?=");
+  const struct {
+    std::string decoded;
+    std::string wanted;
+  } smallest[] = {
+      {"\r", "X: \r\r\nY\r\n"},
+      {"\n", "X: \r\n\r\nY\r\n"},
+      {std::string(1, '\0'), "X: \r\nY\r\n"},
+      {std::string("a\0", 2), "X: a\r\nY\r\n"},
+      {std::string("\0a", 2), "X: \r\nY\r\n"},
+      {"ab\n", "X: ab\r\n\r\nY\r\n"},
+      {"a\rc", "X: a\rc\r\nY\r\n"},
+      {std::string("\0bc", 3), "X: \r\nY\r\n"},
+  };
+  test::ScratchDir dir;
+  for (const auto& c : smallest) {
+    const std::string file = "X: " + Word(c.decoded) + "\nY\n";
+    EXPECT_TRUE(test::SameBytes(
+        Convert(dir.Write("small.txt", file), ConvertFileByLines).out,
+        c.wanted))
+        << test::Show(c.decoded);
+    ExpectSameAsLineLoop("smallest word of " + test::Show(c.decoded), file);
+  }
+  for (const Group& group : groups) {
+    for (const auto& decoded : bytes) {
+      for (std::size_t place = 0; place < group.kept; ++place) {
+        std::string text(group.kept, 'a');
+        text[place] = decoded.byte;
+        const std::string word = Word(test::Repeat("bcd", group.before) + text +
+                                      test::Repeat("efg", group.after));
+        const std::string name = std::string("decoded ") + decoded.name +
+                                 " at byte " + std::to_string(place) + " of " +
+                                 group.name;
+        // Under code page 932 a kernel may convert the decoded line; under
+        // another the line decoder does, and keeps a decoded LF as it is.
+        for (const std::uint32_t codePage : {932u, 0u}) {
+          const test::CodePageScope scope(codePage);
+          const std::string where =
+              name + " under code page " + std::to_string(codePage);
+          ExpectSameAsLineLoop(where, "X: " + word + "\nY\n");
+          ExpectSameAsLineLoop(where + ", in a Subject and its fold",
+                               "Subject: " + word + "\n " + word + "\nY\n" +
+                                   kTail);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(HeaderLinesTest, CrLfAroundTheCutOfAPiece) {
+  // A header line of 4095 bytes or more is read in pieces of 4095, and a
+  // CR LF counts whole wherever the cut falls: before it, between its CR
+  // and its LF, or after it, where the LF ends an empty line.
+  for (const std::size_t pieces : {1u, 2u}) {
+    for (std::size_t phase = 0; phase <= 4; ++phase) {
+      const std::size_t length = pieces * (kLineCapacity - 1) + phase - 2;
+      const std::string line = "X =?" + std::string(length - 4, 'a');
+      std::string wanted;
+      for (std::size_t at = 0; at < length; at += kLineCapacity - 1) {
+        wanted += line.substr(at, kLineCapacity - 1) + "\r\n";
+      }
+      if (length % (kLineCapacity - 1) == 0) {
+        wanted += "\r\n";  // the line end, a piece of its own
+      }
+      const std::string name =
+          "line of " + std::to_string(length) + " bytes before its CR LF";
+      test::ScratchDir dir;
+      const std::string path = dir.Write("in.txt", line + "\r\nY\r\n");
+      EXPECT_TRUE(test::SameBytes(Convert(path, ConvertFileByLines).out,
+                                  wanted + "Y\r\n"))
+          << name;
+      ExpectSameAsLineLoop(name, line + "\r\nY\r\n");
+      ExpectSameAsLineLoop(name + ", before a tail", line + "\r\n" + kTail);
+      ExpectSameAsLineLoop(name + ", in a Subject",
+                           "Subject: " + line.substr(9) + "\r\n " + line +
+                               "\r\n" + kTail);
+    }
+  }
+}
+
 TEST_F(HeaderLinesTest, FoldInsideASubject) {
   const std::string word = Word(Jis(9));
   ExpectEachSameAsLineLoop(
@@ -258,25 +365,6 @@ TEST_P(HeaderLinesKernelTest, ConvertsDecodedHeaderLines) {
 }
 
 KOVREL_KERNEL_TESTS(HeaderLinesKernelTest);
-
-TEST(LineScan, FindLineEndAsTheCopyingScan) {
-  for (const auto find : {&FindLineEnd, &FindLineEndByWords}) {
-    for (std::uint32_t count = 0; count <= 40; ++count) {
-      for (const char end : {'\n', '\r', '\0', 'x'}) {
-        for (std::uint32_t at = 0; at < count || at == 0; ++at) {
-          std::vector<unsigned char> in(count);
-          for (std::uint32_t i = 0; i < count; ++i) {
-            in[i] = static_cast<unsigned char>(i == at ? end : 'a' + i % 26);
-          }
-          std::vector<char> copy(count);
-          EXPECT_EQ(find(in.data(), count),
-                    CopyToLineEndByWords(in.data(), count, copy.data()))
-              << "count " << count << " at " << at;
-        }
-      }
-    }
-  }
-}
 
 }  // namespace
 }  // namespace kovrel
