@@ -19,6 +19,8 @@ namespace {
 
 constexpr char kOpener[] = "=?ISO-2022-JP?B?";
 constexpr std::size_t kOpenerLength = sizeof(kOpener) - 1;
+static_assert(kOpener[0] == kEncodedWordStart[0] &&
+              kOpener[1] == kEncodedWordStart[1]);
 
 // Index of each byte in the base64 alphabet extended by "=" as value 64;
 // bytes outside it count as 0.

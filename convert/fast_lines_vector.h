@@ -57,8 +57,8 @@ struct FusedPass {
       const auto next = Ops::Load(line + offset + 1);
       const std::uint64_t ends = LineEndMask(
           [block](unsigned char end) { return Ops::Equal(block, end); });
-      const std::uint64_t refused =
-          Ops::Equal(block, '=') & Ops::Equal(next, '?');
+      const std::uint64_t refused = Ops::Equal(block, kEncodedWordStart[0]) &
+                                    Ops::Equal(next, kEncodedWordStart[1]);
       if (ends != 0) {
         const std::size_t at = FirstBit(ends);
         if (offset + at >= limit || (refused & Below(at)) != 0) {

@@ -11,6 +11,11 @@ bool CpuHasAvx2() {
   return __builtin_cpu_supports("avx2");
 }
 
+bool CpuHasPopcnt() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
+}
+
 bool CpuHasAvx512Vbmi2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") &&
@@ -22,6 +27,7 @@ bool CpuHasAvx512Vbmi2() {
 #else
 
 bool CpuHasAvx2() { return false; }
+bool CpuHasPopcnt() { return false; }
 bool CpuHasAvx512Vbmi2() { return false; }
 
 #endif

@@ -27,6 +27,10 @@ namespace kovrel::simd {
 // AVX2, with the system saving the 256-bit registers.
 bool CpuHasAvx2();
 
+// POPCNT, which the AVX2 kernel counts bytes with (a slow library routine
+// without it).
+bool CpuHasPopcnt();
+
 // AVX-512 F, BW and VBMI2 (byte compress and expand), with the system
 // saving the 512-bit and mask registers; and BMI2 and PCLMUL, which every
 // such CPU has and code for it may use.
