@@ -26,6 +26,7 @@
 #include "bench/fused_pass.h"
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
+#include "convert/fast_lines_kernels.h"
 #include "fileio/file_object.h"
 
 namespace {
@@ -83,7 +84,14 @@ void TimePasses(int rounds) {
                  {"mailbox", PassInput(kovrel::bench::MailboxCorpus(4u << 20))},
                  {"mail-lf", PassInput(mail)},
                  {"mail-crlf", PassInput(kovrel::bench::WithCrLf(mail))}};
-  const auto kernels = kovrel::AvailableFastLinesKernels();
+  std::vector<kovrel::FastLinesKernelInfo> kernels(
+      kovrel::AvailableFastLinesKernels().begin(),
+      kovrel::AvailableFastLinesKernels().end());
+  // The AVX2 walk of the other block width, beside the build's own.
+  if (const kovrel::FastLinesKernelInfo* other =
+          kovrel::Avx2OtherWidthFastLinesKernel()) {
+    kernels.push_back(*other);
+  }
   std::printf(
       "fused pass over 4 MiB in memory, GB/s (10^9 bytes a second), "
       "best of %d:\n%-8s",
@@ -137,7 +145,14 @@ bool ConvertOnce(const char* path, Timing& timing) {
 }
 
 int TimeConversions(const char* path, int rounds) {
-  const auto kernels = kovrel::AvailableFastLinesKernels();
+  std::vector<kovrel::FastLinesKernelInfo> kernels(
+      kovrel::AvailableFastLinesKernels().begin(),
+      kovrel::AvailableFastLinesKernels().end());
+  // The AVX2 walk of the other block width, beside the build's own.
+  if (const kovrel::FastLinesKernelInfo* other =
+          kovrel::Avx2OtherWidthFastLinesKernel()) {
+    kernels.push_back(*other);
+  }
   std::vector<Timing> timings(kernels.size() + 1);
   kovrel::SelectFastLinesKernel();
   timings.back().name = std::string("chosen (") + ActiveKernelName() + ")";

@@ -309,21 +309,35 @@ struct Avx2WideWalk {
   }
 };
 
-FastLinesResult ConvertAvx2Lines(const unsigned char* in, std::size_t size,
-                                 unsigned char* out, std::size_t capacity,
-                                 std::int32_t& kanjiMode) {
-#if defined(__x86_64__)
-  return LineWalk<Avx2WideWalk>::Run(in, size, out, capacity, kanjiMode);
-#else
+FastLinesResult ConvertAvx2Lines32(const unsigned char* in, std::size_t size,
+                                   unsigned char* out, std::size_t capacity,
+                                   std::int32_t& kanjiMode) {
   return LineWalk<Avx2Walk>::Run(in, size, out, capacity, kanjiMode);
-#endif
 }
 
-constexpr FastLinesKernelInfo kAvx2{"avx2", &ConvertAvx2Lines};
+FastLinesResult ConvertAvx2Lines64(const unsigned char* in, std::size_t size,
+                                   unsigned char* out, std::size_t capacity,
+                                   std::int32_t& kanjiMode) {
+  return LineWalk<Avx2WideWalk>::Run(in, size, out, capacity, kanjiMode);
+}
+
+// Each build's words take the masks of one width in one register: 64-byte
+// blocks for 64-bit words, 32-byte ones for 32-bit words.
+#if defined(__x86_64__)
+constexpr FastLinesKernelInfo kAvx2{"avx2", &ConvertAvx2Lines64};
+constexpr FastLinesKernelInfo kAvx2OtherWidth{"avx2-32", &ConvertAvx2Lines32};
+#else
+constexpr FastLinesKernelInfo kAvx2{"avx2", &ConvertAvx2Lines32};
+constexpr FastLinesKernelInfo kAvx2OtherWidth{"avx2-64", &ConvertAvx2Lines64};
+#endif
 
 }  // namespace
 
 const FastLinesKernelInfo* Avx2FastLinesKernel() { return &kAvx2; }
+const FastLinesKernelInfo* Avx2OtherWidthFastLinesKernel() {
+  return simd::CpuHasAvx2() && simd::CpuHasPopcnt() ? &kAvx2OtherWidth
+                                                    : nullptr;
+}
 
 }  // namespace kovrel
 
@@ -331,6 +345,7 @@ const FastLinesKernelInfo* Avx2FastLinesKernel() { return &kAvx2; }
 
 namespace kovrel {
 const FastLinesKernelInfo* Avx2FastLinesKernel() { return nullptr; }
+const FastLinesKernelInfo* Avx2OtherWidthFastLinesKernel() { return nullptr; }
 }  // namespace kovrel
 
 #endif
