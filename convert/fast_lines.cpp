@@ -54,8 +54,8 @@ const KernelList& Kernels() {
 #if defined(KOVREL_SIMD_X86)
     // Compiled only where SSE2 is given for the whole build.
     l.Add(Sse2FastLinesKernel(), "SSE2", true);
-    l.Add(Avx2FastLinesKernel(), "AVX2 and POPCNT",
-          simd::CpuHasAvx2() && simd::CpuHasPopcnt());
+    l.Add(Avx2FastLinesKernel(), "AVX2, POPCNT, BMI1 and PCLMUL",
+          simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul());
     // With 32-bit words each 64-bit mask of the AVX-512 kernel is split in
     // two, and the AVX2 kernel converts faster.
     l.Add(Avx512FastLinesKernel(), "AVX-512 VBMI2", simd::CpuHasAvx512Vbmi2(),

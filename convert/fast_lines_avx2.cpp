@@ -1,9 +1,9 @@
 // The fused pass, 32 bytes at a time with AVX2: the walk of
 // fast_lines_walk.h over 32-byte blocks, line by line through the block
 // loop of fast_lines_vector.h where the walk refuses a block. Only this
-// file is compiled with -mavx2 -mpopcnt; its kernel runs only where the
-// CPU reports both. The loop uses no PDEP or PEXT, which some AVX2 CPUs
-// run in microcode.
+// file is compiled with -mavx2 -mpopcnt -mbmi -mpclmul; its kernel runs
+// only where the CPU reports them all. The loop uses no PDEP or PEXT, which
+// some AVX2 CPUs run in microcode.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +15,8 @@
 #include "simd/simd.h"
 #include "text/line_end.h"
 
-#if defined(__AVX2__) && defined(__POPCNT__)
+#if defined(__AVX2__) && defined(__POPCNT__) && defined(__BMI__) && \
+    defined(__PCLMUL__)
 #include <immintrin.h>
 
 namespace kovrel {
@@ -127,12 +128,8 @@ struct Avx2Walk {
   // both bytes' bit 0.
   static Mask Odd(Block b) { return Bits(_mm256_slli_epi16(b, 7)); }
   static Mask PrefixXor(Mask x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    return x;
+    return static_cast<Mask>(_mm_cvtsi128_si32(_mm_clmulepi64_si128(
+        _mm_cvtsi32_si128(static_cast<int>(x)), _mm_set1_epi8(-1), 0)));
   }
   static std::size_t Count(Mask m) {
     return static_cast<std::size_t>(__builtin_popcount(m));
@@ -275,14 +272,17 @@ struct Avx2WideWalk {
     return Join(Half::OutsideJis(b.low), Half::OutsideJis(b.high));
   }
   static Mask Odd(Block b) { return Join(Half::Odd(b.low), Half::Odd(b.high)); }
+  // A carry-less product with all ones is that XOR in one step.
   static Mask PrefixXor(Mask x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
+    const __m128i product = _mm_clmulepi64_si128(
+        _mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+#if defined(__x86_64__)
+    return static_cast<Mask>(_mm_cvtsi128_si64(product));
+#else
+    return Mask{static_cast<std::uint32_t>(_mm_cvtsi128_si32(product))} |
+           Mask{static_cast<std::uint32_t>(_mm_extract_epi32(product, 1))}
+               << 32;
+#endif
   }
   static std::size_t Count(Mask m) {
     return static_cast<std::size_t>(__builtin_popcountll(m));
@@ -335,8 +335,8 @@ constexpr FastLinesKernelInfo kAvx2OtherWidth{"avx2-64", &ConvertAvx2Lines64};
 
 const FastLinesKernelInfo* Avx2FastLinesKernel() { return &kAvx2; }
 const FastLinesKernelInfo* Avx2OtherWidthFastLinesKernel() {
-  return simd::CpuHasAvx2() && simd::CpuHasPopcnt() ? &kAvx2OtherWidth
-                                                    : nullptr;
+  return simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul() ? &kAvx2OtherWidth
+                                                              : nullptr;
 }
 
 }  // namespace kovrel

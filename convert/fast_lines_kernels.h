@@ -14,8 +14,8 @@ const FastLinesKernelInfo* Avx2FastLinesKernel();
 // The AVX2 walk on the block width that this build's kernel does not use
 // (32 bytes in a 64-bit build, 64 in a 32-bit one), for the tests, the
 // fuzz target and the timing program to compare; never chosen. Unlike the
-// others it asks the CPU itself: nullptr also where the CPU lacks AVX2 or
-// POPCNT.
+// others it asks the CPU itself: nullptr also where the CPU lacks what the
+// AVX2 kernel needs.
 const FastLinesKernelInfo* Avx2OtherWidthFastLinesKernel();
 const FastLinesKernelInfo* Avx512FastLinesKernel();
 const FastLinesKernelInfo* NeonFastLinesKernel();

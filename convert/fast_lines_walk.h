@@ -230,12 +230,7 @@ struct LineWalk {
                 static_cast<Mask>(x.esc << 2) | c.escape;
     x.kept = static_cast<Mask>(~(x.escapes | x.crOfCrLf));
     x.text2 = x.inTwo & x.kept & static_cast<Mask>(~x.ends);
-    // Worked out for both values of the carry, so that only a select waits
-    // for the block before; a select of masks, as a branch on the carry
-    // goes wrong wherever a pair crosses a block's end.
-    const Mask pick = static_cast<Mask>(Mask{0} - c.pair);
-    x.firsts = (Firsts(x.text2, 1) & pick) |
-               (Firsts(x.text2, 0) & static_cast<Mask>(~pick));
+    x.firsts = Firsts(x.text2, c.pair);
     x.odd = V::Odd(w.b);
   }
 
@@ -356,26 +351,28 @@ struct LineWalk {
 
   // --- Step 5: commit the lines taken ----------------------------------------
 
-  // The lines that end in the block, which started at `at` with its output
-  // at out[blockOut], are taken: `done` and `doneMode` move past the last of
+  // The lines that end in the block at `p`, its output at `blockOut`, are
+  // taken: `lineStart` (the first line not yet taken), `lineOut` (where its
+  // output starts) and `mode` (the set it starts in) move past the last of
   // them. The line still open stays uncommitted, its output so far past
-  // done.written.
-  static void Commit(const Bytes& x, std::size_t at, std::size_t blockOut,
-                     FastLinesResult& done, std::int32_t& doneMode) {
+  // lineOut.
+  static void Commit(const Bytes& x, const unsigned char* p,
+                     unsigned char* blockOut, const unsigned char*& lineStart,
+                     unsigned char*& lineOut, std::int32_t& mode) {
     // Selects, not a branch on whether a line ends in the block, which
     // in text goes either way as often.
     const bool any = x.ends != 0;
     const std::size_t last = V::LastBit(x.ends | 1);
     const auto through = static_cast<Mask>(kAllBytes >> (kLastByte - last));
-    const std::size_t consumed = at + last + 1;
-    const std::size_t written =
+    const unsigned char* const start = p + last + 1;
+    unsigned char* const output =
         blockOut + V::Count(x.kept & through) + V::Count(x.ends);
     // The set at that line end, not at the block's end.
-    const std::int32_t mode =
+    const std::int32_t set =
         ((x.inTwo >> last) & 1) != 0 ? kTwoByteSet : kOneByteSet;
-    done.consumed = any ? consumed : done.consumed;
-    done.written = any ? written : done.written;
-    doneMode = any ? mode : doneMode;
+    lineStart = any ? start : lineStart;
+    lineOut = any ? output : lineOut;
+    mode = any ? set : mode;
   }
 
   // --- Step 6: carry state to the next block ---------------------------------
@@ -422,35 +419,43 @@ struct LineWalk {
     FastLinesResult done{0, 0};  // the lines taken so far
     std::int32_t doneMode = kanjiMode;
     for (;;) {
-      std::size_t at = done.consumed;
-      unsigned char* q = out + done.written;
       // The walk's state in locals whose address never leaves this loop:
       // `done` goes to TakeLine, and the compiler would reload it after
-      // each store of the output, which may alias anything.
-      FastLinesResult taken = done;
-      std::int32_t takenMode = doneMode;
+      // each store of the output, which may alias anything. Pointers, so
+      // that few values stay live across a block (a 32-bit build has
+      // seven registers for them).
+      const unsigned char* p = in + done.consumed;
+      unsigned char* q = out + done.written;
+      const unsigned char* lineStart = p;
+      unsigned char* lineOut = q;
+      std::int32_t lineMode = doneMode;
       Carry carry;
       // All ones in the two-byte set: the set never decides a branch.
-      carry.set = takenMode == kTwoByteSet ? kAllBytes : Mask{0};
+      carry.set = lineMode == kTwoByteSet ? kAllBytes : Mask{0};
+      // The last block with kInputPastBlock bytes after it, and the last
+      // output start with kRoom after it.
+      const bool walks = size >= kBlock + kInputPastBlock && capacity >= kRoom;
+      const unsigned char* const lastBlock =
+          in + (walks ? size - kBlock - kInputPastBlock : 0);
+      const unsigned char* const lastOut = out + (walks ? capacity - kRoom : 0);
       std::size_t resume = size;  // where the block walk may start again
-      while (size - at >= kBlock + kInputPastBlock &&
-             capacity - static_cast<std::size_t>(q - out) >= kRoom) {
-        const unsigned char* const p = in + at;
+      while (walks && p <= lastBlock && q <= lastOut) {
         const Window w{V::Load(p), V::Load(p + 1), V::Load(p + 2)};
-        const std::size_t lineSoFar = at - taken.consumed;
+        const auto lineSoFar = static_cast<std::size_t>(p - lineStart);
         const Bytes x = Classify(w, carry, lineSoFar);
         if (Refuses(w, x, carry, lineSoFar)) {
-          resume = at + kBlock;
+          resume = static_cast<std::size_t>(p - in) + kBlock;
           break;
         }
-        const auto blockOut = static_cast<std::size_t>(q - out);
+        unsigned char* const blockOut = q;
         q = Store(Convert(w, x, carry), x, q);
-        Commit(x, at, blockOut, taken, takenMode);
+        Commit(x, p, blockOut, lineStart, lineOut, lineMode);
         carry = CarryOn(x);
-        at += kBlock;
+        p += kBlock;
       }
-      done = taken;
-      doneMode = takenMode;
+      done.consumed = static_cast<std::size_t>(lineStart - in);
+      done.written = static_cast<std::size_t>(lineOut - out);
+      doneMode = lineMode;
       // Line by line from the last line taken, past the block that stopped
       // the walk; then the walk again.
       do {

@@ -11,9 +11,10 @@ bool CpuHasAvx2() {
   return __builtin_cpu_supports("avx2");
 }
 
-bool CpuHasPopcnt() {
+bool CpuHasPopcntBmi1Pclmul() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt");
+  return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("pclmul");
 }
 
 bool CpuHasAvx512Vbmi2() {
@@ -27,7 +28,7 @@ bool CpuHasAvx512Vbmi2() {
 #else
 
 bool CpuHasAvx2() { return false; }
-bool CpuHasPopcnt() { return false; }
+bool CpuHasPopcntBmi1Pclmul() { return false; }
 bool CpuHasAvx512Vbmi2() { return false; }
 
 #endif

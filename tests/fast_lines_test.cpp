@@ -339,7 +339,7 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   std::vector<std::string> expected = {"plain"};
 #if defined(KOVREL_SIMD_SSE2) && (defined(__GNUC__) || defined(__clang__))
   expected.push_back("sse2");
-  if (simd::CpuHasAvx2() && simd::CpuHasPopcnt()) {
+  if (simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul()) {
     expected.push_back("avx2");
   }
   if (simd::CpuHasAvx512Vbmi2()) {

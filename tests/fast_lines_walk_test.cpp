@@ -319,8 +319,8 @@ KOVREL_KERNEL_TESTS(FastLinesWalkKernelTest);
 TEST(FastLinesWalkOtherAvx2Width, TakesEveryCaseAsPlainDoes) {
   const FastLinesKernelInfo* other = Avx2OtherWidthFastLinesKernel();
   if (other == nullptr) {
-    GTEST_SKIP() << "the AVX2 walk needs AVX2 and POPCNT, which this CPU or "
-                    "build lacks";
+    GTEST_SKIP() << "the AVX2 walk needs AVX2, POPCNT, BMI1 and PCLMUL, which "
+                    "this CPU or build lacks";
   }
   const test::CodePageScope codePage{932};
   for (const WalkCase& c : WalkCases()) {
