@@ -89,7 +89,7 @@ void TimePasses(int rounds) {
       kovrel::AvailableFastLinesKernels().end());
   // The AVX2 walk of the other block width, beside the build's own.
   if (const kovrel::FastLinesKernelInfo* other =
-          kovrel::Avx2OtherWidthFastLinesKernel()) {
+          kovrel::RunnableAvx2OtherWidthKernel()) {
     kernels.push_back(*other);
   }
   std::printf(
@@ -145,14 +145,7 @@ bool ConvertOnce(const char* path, Timing& timing) {
 }
 
 int TimeConversions(const char* path, int rounds) {
-  std::vector<kovrel::FastLinesKernelInfo> kernels(
-      kovrel::AvailableFastLinesKernels().begin(),
-      kovrel::AvailableFastLinesKernels().end());
-  // The AVX2 walk of the other block width, beside the build's own.
-  if (const kovrel::FastLinesKernelInfo* other =
-          kovrel::Avx2OtherWidthFastLinesKernel()) {
-    kernels.push_back(*other);
-  }
+  const auto kernels = kovrel::AvailableFastLinesKernels();
   std::vector<Timing> timings(kernels.size() + 1);
   kovrel::SelectFastLinesKernel();
   timings.back().name = std::string("chosen (") + ActiveKernelName() + ")";

@@ -74,6 +74,15 @@ FastLinesKernel active = nullptr;
 
 }  // namespace
 
+const FastLinesKernelInfo* RunnableAvx2OtherWidthKernel() {
+#if defined(KOVREL_SIMD_X86)
+  if (simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul()) {
+    return Avx2OtherWidthFastLinesKernel();
+  }
+#endif
+  return nullptr;
+}
+
 std::span<const FastLinesKernelInfo> AvailableFastLinesKernels() {
   const KernelList& list = Kernels();
   return {list.kernels.data(), list.count};

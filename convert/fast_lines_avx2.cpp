@@ -95,7 +95,52 @@ constexpr StoreTables kStoreTables = MakeStoreTables();
 
 // --- The walk's vocabulary ---------------------------------------------------
 
-struct Avx2Walk {
+// What the walk asks of a mask word of 32 or 64 bits (`Width` of them).
+template <class Mask, std::size_t Width>
+struct MaskBits {
+  static_assert(Width == 8 * sizeof(Mask));
+  static constexpr bool kLong = Width == 64;
+
+  // A carry-less product with all ones is that XOR in one step.
+  static Mask PrefixXor(Mask x) {
+    const __m128i product = _mm_clmulepi64_si128(
+        _mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+    if constexpr (!kLong) {
+      return static_cast<Mask>(_mm_cvtsi128_si32(product));
+    } else {
+#if defined(__x86_64__)
+      return static_cast<Mask>(_mm_cvtsi128_si64(product));
+#else
+      return Mask{static_cast<std::uint32_t>(_mm_cvtsi128_si32(product))} |
+             Mask{static_cast<std::uint32_t>(_mm_extract_epi32(product, 1))}
+                 << 32;
+#endif
+    }
+  }
+  static std::size_t Count(Mask m) {
+    if constexpr (kLong) {
+      return static_cast<std::size_t>(__builtin_popcountll(m));
+    } else {
+      return static_cast<std::size_t>(__builtin_popcount(m));
+    }
+  }
+  static std::size_t FirstBit(Mask m) {
+    if constexpr (kLong) {
+      return static_cast<std::size_t>(__builtin_ctzll(m));
+    } else {
+      return static_cast<std::size_t>(__builtin_ctz(m));
+    }
+  }
+  static std::size_t LastBit(Mask m) {
+    if constexpr (kLong) {
+      return Width - 1 - static_cast<std::size_t>(__builtin_clzll(m));
+    } else {
+      return Width - 1 - static_cast<std::size_t>(__builtin_clz(m));
+    }
+  }
+};
+
+struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   using Block = __m256i;
   using Mask = std::uint32_t;
   using LineOps = Avx2;
@@ -127,19 +172,6 @@ struct Avx2Walk {
   // Bit 0 of each byte moved to its top bit: a 16-bit shift by 7 moves
   // both bytes' bit 0.
   static Mask Odd(Block b) { return Bits(_mm256_slli_epi16(b, 7)); }
-  static Mask PrefixXor(Mask x) {
-    return static_cast<Mask>(_mm_cvtsi128_si32(_mm_clmulepi64_si128(
-        _mm_cvtsi32_si128(static_cast<int>(x)), _mm_set1_epi8(-1), 0)));
-  }
-  static std::size_t Count(Mask m) {
-    return static_cast<std::size_t>(__builtin_popcount(m));
-  }
-  static std::size_t FirstBit(Mask m) {
-    return static_cast<std::size_t>(__builtin_ctz(m));
-  }
-  static std::size_t LastBit(Mask m) {
-    return kWidth - 1 - static_cast<std::size_t>(__builtin_clz(m));
-  }
 
   // Each bit of `m` as a byte of all ones or zeros: byte k of the mask to
   // bytes 8k..8k+7, then each byte's own bit.
@@ -174,15 +206,18 @@ struct Avx2Walk {
     return Count(kept & below) + Count(ends & below);
   }
 
-  // Squeezes each group of 8 bytes to the kept ones, then widens it with a
-  // CR before each LF (in the squeezed bytes: the line ends of `ends`, as
+  // Squeezes each group of 8 bytes to its kept ones, then widens it with a
+  // CR before each LF (found again in the squeezed bytes: the line ends, as
   // escapes and the CR of a CR LF hold none), each group one 16-byte store
-  // where the one before ends.
+  // where the one before ends. Where each store goes comes from `kept` and
+  // `ends`, known before the shuffles, not from the LFs found after them.
   //
-  //   group        0        1        2        3
-  //   squeezed     ab$"%\n.. c.......  ........ ........   (per lane)
-  //   beside CRs   ab$"%\n..\r\r\r\r\r\r\r\r  (group 0, bytes 0..15)
-  //   widened      ab$"%\r\n
+  //   group 0 of v   a b E $ B $ " \n   (E an ESC; $" a converted pair)
+  //   kept           1 1 . . . 1 1 1    squeezeLow[kept]: 0 1 5 6 7 z z z
+  //   squeezed       a b $ " \n 0 0 0   (z: a zero, never an LF)
+  //   beside CRs     a b $ " \n 0 0 0 \r \r \r \r \r \r \r \r
+  //   widened        a b $ " \r \n      withCr[lf]: 0 1 2 3 8 4 z ...
+  //   6 bytes count; the next group's store writes over the rest.
   static unsigned char* StoreWithCr(Block v, Mask kept, Mask ends,
                                     unsigned char* q) {
     const __m128i lane0 = _mm_castpd_si128(_mm_loadh_pd(
@@ -229,7 +264,7 @@ struct Avx2Walk {
 
 // The same on 64-byte blocks, two registers each, for 64-bit words: the
 // walk's work on masks is as much for 64 bytes as for 32.
-struct Avx2WideWalk {
+struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
   struct Block {
     __m256i low;
     __m256i high;
@@ -272,27 +307,6 @@ struct Avx2WideWalk {
     return Join(Half::OutsideJis(b.low), Half::OutsideJis(b.high));
   }
   static Mask Odd(Block b) { return Join(Half::Odd(b.low), Half::Odd(b.high)); }
-  // A carry-less product with all ones is that XOR in one step.
-  static Mask PrefixXor(Mask x) {
-    const __m128i product = _mm_clmulepi64_si128(
-        _mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
-#if defined(__x86_64__)
-    return static_cast<Mask>(_mm_cvtsi128_si64(product));
-#else
-    return Mask{static_cast<std::uint32_t>(_mm_cvtsi128_si32(product))} |
-           Mask{static_cast<std::uint32_t>(_mm_extract_epi32(product, 1))}
-               << 32;
-#endif
-  }
-  static std::size_t Count(Mask m) {
-    return static_cast<std::size_t>(__builtin_popcountll(m));
-  }
-  static std::size_t FirstBit(Mask m) {
-    return static_cast<std::size_t>(__builtin_ctzll(m));
-  }
-  static std::size_t LastBit(Mask m) {
-    return kWidth - 1 - static_cast<std::size_t>(__builtin_clzll(m));
-  }
   static Block ConvertPairs(Block b, Mask firsts, Mask seconds, Mask afterOdd) {
     return {Half::ConvertPairs(b.low, Low(firsts), Low(seconds), Low(afterOdd)),
             Half::ConvertPairs(b.high, High(firsts), High(seconds),
@@ -335,8 +349,7 @@ constexpr FastLinesKernelInfo kAvx2OtherWidth{"avx2-64", &ConvertAvx2Lines64};
 
 const FastLinesKernelInfo* Avx2FastLinesKernel() { return &kAvx2; }
 const FastLinesKernelInfo* Avx2OtherWidthFastLinesKernel() {
-  return simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul() ? &kAvx2OtherWidth
-                                                              : nullptr;
+  return &kAvx2OtherWidth;
 }
 
 }  // namespace kovrel

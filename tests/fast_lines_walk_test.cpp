@@ -276,7 +276,7 @@ TEST_P(FastLinesWalkTest, EveryKernelAgreesWithTheLineLoop) {
       test::ExpectEveryKernelAgrees(c.name, input, kAmple, c.mode);
   // The AVX2 walk of the other block width, which no kernel list holds;
   // where this CPU cannot run it, OtherAvx2WidthTakesEveryCase skips.
-  if (const FastLinesKernelInfo* other = Avx2OtherWidthFastLinesKernel()) {
+  if (const FastLinesKernelInfo* other = RunnableAvx2OtherWidthKernel()) {
     const Outcome got =
         test::RunKernel(other->kernel, input, kAmple, c.mode, '\n');
     EXPECT_TRUE(test::Same(got, plain))
@@ -317,7 +317,7 @@ KOVREL_KERNEL_TESTS(FastLinesWalkKernelTest);
 // The same for the AVX2 walk of the other block width (32 bytes in a 64-bit
 // build, 64 in a 32-bit one).
 TEST(FastLinesWalkOtherAvx2Width, TakesEveryCaseAsPlainDoes) {
-  const FastLinesKernelInfo* other = Avx2OtherWidthFastLinesKernel();
+  const FastLinesKernelInfo* other = RunnableAvx2OtherWidthKernel();
   if (other == nullptr) {
     GTEST_SKIP() << "the AVX2 walk needs AVX2, POPCNT, BMI1 and PCLMUL, which "
                     "this CPU or build lacks";
