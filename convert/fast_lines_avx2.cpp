@@ -103,11 +103,13 @@ struct MaskBits {
 
   // A carry-less product with all ones is that XOR in one step.
   static Mask PrefixXor(Mask x) {
-    const __m128i product = _mm_clmulepi64_si128(
-        _mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+    const __m128i ones = _mm_set1_epi8(-1);
     if constexpr (!kLong) {
-      return static_cast<Mask>(_mm_cvtsi128_si32(product));
+      return static_cast<Mask>(_mm_cvtsi128_si32(_mm_clmulepi64_si128(
+          _mm_cvtsi32_si128(static_cast<int>(x)), ones, 0)));
     } else {
+      const __m128i product = _mm_clmulepi64_si128(
+          _mm_set_epi64x(0, static_cast<long long>(x)), ones, 0);
 #if defined(__x86_64__)
       return static_cast<Mask>(_mm_cvtsi128_si64(product));
 #else
