@@ -1,6 +1,7 @@
-// The fused pass, 32 bytes at a time with AVX2: the walk of
-// fast_lines_walk.h over 32-byte blocks, line by line through the block
-// loop of fast_lines_vector.h where the walk refuses a block. Only this
+// The fused pass with AVX2: the walk of fast_lines_walk.h over 64-byte
+// blocks (64-bit words) or 32-byte ones (32-bit words), line by line
+// through the block loop of fast_lines_vector.h, 32 bytes a step, where
+// the walk refuses a block. Only this
 // file is compiled with -mavx2 -mpopcnt -mbmi -mpclmul; its kernel runs
 // only where the CPU reports them all. The loop uses no PDEP or PEXT, which
 // some AVX2 CPUs run in microcode.
