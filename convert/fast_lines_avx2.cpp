@@ -47,6 +47,11 @@ struct Avx2 {
     return Bits(inside) ^ 0xFFFFFFFFu;
   }
   static Block ConvertPairs(Block b) { return ConvertJisPairsAvx2(b); }
+  // Its masks are 32 bits.
+  static std::size_t FirstBit(std::uint64_t bits) {
+    return static_cast<std::size_t>(
+        __builtin_ctz(static_cast<std::uint32_t>(bits)));
+  }
 };
 
 // --- The store's tables ------------------------------------------------------

@@ -291,10 +291,16 @@ struct LineWalk {
   // A line that starts with the Subject header's first kSubjectTestLength
   // bytes.
   static Mask SubjectHeaders(const Window& w, const Bytes& x) {
-    return x.lineStarts &
-           EqualBoth(w.b, static_cast<unsigned char>(kSubjectHeader[0]), w.b1,
-                     static_cast<unsigned char>(kSubjectHeader[1])) &
-           Equal(w.b2, static_cast<unsigned char>(kSubjectHeader[2]));
+    // The first byte alone first: few lines start with it.
+    const Mask starts =
+        x.lineStarts &
+        Equal(w.b, static_cast<unsigned char>(kSubjectHeader[0]));
+    if (starts == 0) {
+      return 0;
+    }
+    return starts &
+           EqualBoth(w.b1, static_cast<unsigned char>(kSubjectHeader[1]), w.b2,
+                     static_cast<unsigned char>(kSubjectHeader[2]));
   }
 
   // The first line that ends in the block, or the one that runs through
