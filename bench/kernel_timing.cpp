@@ -26,6 +26,7 @@
 #include "bench/fused_pass.h"
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
+#include "convert/fast_lines_kernels.h"
 #include "fileio/file_object.h"
 
 namespace {
@@ -73,7 +74,7 @@ const char* ActiveKernelName() {
   return "?";
 }
 
-void TimePasses(const std::vector<kovrel::FastLinesKernelInfo>& kernels,
+void TimePasses(const std::vector<kovrel::FastLinesKernelInfo>& built,
                 int rounds) {
   using kovrel::bench::PassInput;
   const std::string mail = kovrel::bench::MailCorpus(4u << 20);
@@ -84,6 +85,12 @@ void TimePasses(const std::vector<kovrel::FastLinesKernelInfo>& kernels,
                  {"mailbox", PassInput(kovrel::bench::MailboxCorpus(4u << 20))},
                  {"mail-lf", PassInput(mail)},
                  {"mail-crlf", PassInput(kovrel::bench::WithCrLf(mail))}};
+  // The AVX2 walk of the other block width, beside the build's own.
+  std::vector<kovrel::FastLinesKernelInfo> kernels = built;
+  if (const kovrel::FastLinesKernelInfo* other =
+          kovrel::RunnableAvx2OtherWidthKernel()) {
+    kernels.push_back(*other);
+  }
   std::printf(
       "fused pass over 4 MiB in memory, GB/s (10^9 bytes a second), "
       "best of %d:\n%-8s",

@@ -20,6 +20,8 @@ namespace {
 
 constexpr char kOpener[] = "=?ISO-2022-JP?B?";
 constexpr std::size_t kOpenerLength = sizeof(kOpener) - 1;
+static_assert(kOpener[0] == kEncodedWordStart[0] &&
+              kOpener[1] == kEncodedWordStart[1]);
 
 // Ends a word cut by the end of its line, whose own closing escape is lost:
 // the row of JIS X 0201 Roman, which returns to the one-byte set.

@@ -26,7 +26,8 @@ const BuiltForms<FastLinesKernelInfo, 4>& Kernels() {
 #if defined(KOVREL_SIMD_X86)
     // Compiled only where SSE2 is given for the whole build.
     l.Add(Sse2FastLinesKernel(), "SSE2", true);
-    l.Add(Avx2FastLinesKernel(), "AVX2", simd::CpuHasAvx2());
+    l.Add(Avx2FastLinesKernel(), "AVX2, POPCNT, BMI1 and PCLMUL",
+          simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul());
     // With 32-bit words each 64-bit mask of the AVX-512 kernel is split in
     // two, and the AVX2 kernel converts faster.
     l.Add(Avx512FastLinesKernel(), "AVX-512 VBMI2", simd::CpuHasAvx512Vbmi2(),
@@ -44,6 +45,15 @@ const BuiltForms<FastLinesKernelInfo, 4>& Kernels() {
 FastLinesKernel active = nullptr;
 
 }  // namespace
+
+const FastLinesKernelInfo* RunnableAvx2OtherWidthKernel() {
+#if defined(KOVREL_SIMD_X86)
+  if (simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul()) {
+    return Avx2OtherWidthFastLinesKernel();
+  }
+#endif
+  return nullptr;
+}
 
 std::span<const BuiltFastLinesKernel> BuiltFastLinesKernels() {
   return Kernels().All();

@@ -267,7 +267,8 @@ Bytes Classify(const Window& w, const Carry& c, std::size_t lineSoFar) {
 
 // "=?", where an encoded word may start.
 Mask EncodedWordOpeners(const Window& w) {
-  return Avx512::Equal(w.b, '=') & Avx512::Equal(w.b1, '?');
+  return Avx512::Equal(w.b, kEncodedWordStart[0]) &
+         Avx512::Equal(w.b1, kEncodedWordStart[1]);
 }
 
 // An ESC that starts no escape a kernel takes.

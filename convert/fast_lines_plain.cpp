@@ -30,7 +30,8 @@ bool IsSimpleLine(const unsigned char* line, std::size_t n, std::int32_t mode) {
   }
   std::size_t runStart = 0;
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (line[i] == '=' && line[i + 1] == '?') {
+    if (line[i] == kEncodedWordStart[0] &&
+        line[i + 1] == kEncodedWordStart[1]) {
       return false;
     }
   }

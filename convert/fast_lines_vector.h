@@ -11,6 +11,7 @@
 //     static std::uint64_t Equal(Block b, unsigned char c);  // bit i: byte i
 //     static std::uint64_t OutsideJis(Block b);  // not in 0x21..0x7E
 //     static Block ConvertPairs(Block b);    // each 16-bit lane a JIS pair
+//     static std::size_t FirstBit(std::uint64_t bits);  // optional
 //   };
 //
 // Nothing here may use a library template or inline function: one
@@ -43,8 +44,14 @@ struct FusedPass {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
   }
 
+  // An Ops whose masks fit 32 bits may give its own count: with 32-bit
+  // words one of 64 bits is a library call.
   static std::size_t FirstBit(std::uint64_t bits) {
-    return static_cast<std::size_t>(__builtin_ctzll(bits));
+    if constexpr (requires { Ops::FirstBit(bits); }) {
+      return Ops::FirstBit(bits);
+    } else {
+      return static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
   }
 
   // The length of the line at `line` (the offset of its line end: a byte
@@ -57,8 +64,8 @@ struct FusedPass {
       const auto next = Ops::Load(line + offset + 1);
       const std::uint64_t ends = LineEndMask(
           [block](unsigned char end) { return Ops::Equal(block, end); });
-      const std::uint64_t refused =
-          Ops::Equal(block, '=') & Ops::Equal(next, '?');
+      const std::uint64_t refused = Ops::Equal(block, kEncodedWordStart[0]) &
+                                    Ops::Equal(next, kEncodedWordStart[1]);
       if (ends != 0) {
         const std::size_t at = FirstBit(ends);
         if (offset + at >= limit || (refused & Below(at)) != 0) {

@@ -1,6 +1,7 @@
-// ConvertJisPair's arithmetic on sixteen pairs at once with AVX2, for the
-// AVX2 kernel of the fused pass: the arithmetic of jis_pairs_vector.h,
-// shared with SSE2, on 256-bit vectors. Only a file compiled with -mavx2
+// ConvertJisPair's arithmetic with AVX2, for the AVX2 kernel of the fused
+// pass: on sixteen pairs at once, the arithmetic of jis_pairs_vector.h,
+// shared with SSE2, on 256-bit vectors (the block loop); and byte by byte
+// (the walk). Only a file compiled with -mavx2
 // may include this. Everything here has internal linkage (an unnamed
 // namespace), so that no copy of it compiled with those flags can become
 // the one another file calls.
@@ -37,6 +38,32 @@ struct Avx2PairLanes {
 // only so that a file that does not call it is not warned of it).
 inline __m256i ConvertJisPairsAvx2(__m256i block) {
   return ConvertJisPairsOnLanes<Avx2PairLanes>(block);
+}
+
+// ConvertJisPair's arithmetic byte by byte, for the walk of the AVX2
+// kernel, where a pair may start at any byte: each byte of `block` taken
+// as a pair's first byte (a lead), or as its second (a trail) after an odd
+// first byte where `afterOdd` is all ones, else after an even one. Bytes
+// outside 0x21..0x7E give what the caller never keeps.
+inline __m256i JisLeadsAvx2(__m256i block) {
+  // (first - 0x21) / 2 in each byte: a 16-bit shift, the bit it brings
+  // from the byte above cleared.
+  const __m256i half = _mm256_and_si256(
+      _mm256_srli_epi16(_mm256_sub_epi8(block, _mm256_set1_epi8(0x21)), 1),
+      _mm256_set1_epi8(0x7F));
+  // A lead above 0x9F, from a half above 0x1E, moves up by 0x40.
+  const __m256i above = _mm256_and_si256(
+      _mm256_cmpgt_epi8(half, _mm256_set1_epi8(0x1E)), _mm256_set1_epi8(0x40));
+  return _mm256_add_epi8(_mm256_add_epi8(half, _mm256_set1_epi8(-0x7F)), above);
+}
+
+inline __m256i JisTrailsAvx2(__m256i block, __m256i afterOdd) {
+  const __m256i afterEven = _mm256_add_epi8(block, _mm256_set1_epi8(0x7E));
+  // A true compare is -1: subtracting it adds one.
+  const __m256i odd =
+      _mm256_sub_epi8(_mm256_add_epi8(block, _mm256_set1_epi8(0x1F)),
+                      _mm256_cmpgt_epi8(block, _mm256_set1_epi8(0x5F)));
+  return _mm256_blendv_epi8(afterEven, odd, afterOdd);
 }
 
 }  // namespace

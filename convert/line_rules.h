@@ -64,6 +64,12 @@ static constexpr std::int32_t SetOfEscape(unsigned char kind,
   return kNoSwitchingEscape;
 }
 
+// An encoded word opens with "=?ISO-2022-JP?B?" (convert/encoded_word.cpp
+// asserts that it starts with these two bytes). The kernels decline every
+// line that holds them anywhere, so that only the line decoder judges
+// whether an opener is whole.
+constexpr unsigned char kEncodedWordStart[] = {'=', '?'};
+
 // A line that starts with these bytes begins a header whose continuation
 // lines the line loop joins to it.
 constexpr char kSubjectHeader[] = "Subject: ";

@@ -1,6 +1,7 @@
-// Fuzz target: the fused pass. Every kernel this CPU runs must give what
-// the plain kernel gives (consumed, written, the bytes, KanjiMode), and the
-// plain kernel what the line loop would write for the lines it takes
+// Fuzz target: the fused pass. Every kernel this CPU runs, and the AVX2
+// walk of the other block width (RunnableAvx2OtherWidthKernel), must give
+// what the plain kernel gives (consumed, written, the bytes, KanjiMode), and
+// the plain kernel what the line loop would write for the lines it takes
 // (ReferenceLineLoop), which must be lines a kernel may take.
 //
 // Bit 0 of the first byte picks the starting set; with bit 1 the text is
@@ -15,6 +16,7 @@
 
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
+#include "convert/fast_lines_kernels.h"
 #include "convert/line_decoder.h"
 #include "fuzz_support.h"
 #include "reference/kernel_list.h"
@@ -78,6 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (const kovrel::FastLinesKernelInfo& info :
        kovrel::reference::KernelsToCompare()) {
     const auto got = Run(info.kernel, text, length, capacity, kanjiMode);
+    FUZZ_CHECK(got.consumed == plain.consumed);
+    FUZZ_CHECK(got.written == plain.written);
+    FUZZ_CHECK(got.output == plain.output);
+    FUZZ_CHECK(got.kanjiMode == plain.kanjiMode);
+  }
+  // The AVX2 walk of the block width the build's kernel does not use.
+  if (const kovrel::FastLinesKernelInfo* other =
+          kovrel::RunnableAvx2OtherWidthKernel()) {
+    const auto got = Run(other->kernel, text, length, capacity, kanjiMode);
     FUZZ_CHECK(got.consumed == plain.consumed);
     FUZZ_CHECK(got.written == plain.written);
     FUZZ_CHECK(got.output == plain.output);

@@ -11,6 +11,12 @@ bool CpuHasAvx2() {
   return __builtin_cpu_supports("avx2");
 }
 
+bool CpuHasPopcntBmi1Pclmul() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("pclmul");
+}
+
 bool CpuHasAvx512Vbmi2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") &&
@@ -22,6 +28,7 @@ bool CpuHasAvx512Vbmi2() {
 #else
 
 bool CpuHasAvx2() { return false; }
+bool CpuHasPopcntBmi1Pclmul() { return false; }
 bool CpuHasAvx512Vbmi2() { return false; }
 
 #endif

@@ -27,6 +27,11 @@ namespace kovrel::simd {
 // AVX2, with the system saving the 256-bit registers.
 bool CpuHasAvx2();
 
+// POPCNT, BMI1 (ANDN, TZCNT) and PCLMUL, which every CPU with AVX2 that
+// kovrel knows of has and the AVX2 kernel's walk uses (without POPCNT a
+// count is a slow library routine).
+bool CpuHasPopcntBmi1Pclmul();
+
 // AVX-512 F, BW and VBMI2 (byte compress and expand), with the system
 // saving the 512-bit and mask registers; and BMI2 and PCLMUL, which every
 // such CPU has and code for it may use.

@@ -347,7 +347,7 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
 #if defined(KOVREL_SIMD_SSE2) && (defined(__GNUC__) || defined(__clang__))
   expectedBuilt.insert(expectedBuilt.end(), {"sse2", "avx2", "avx512"});
   expectedRuns.push_back("sse2");
-  if (simd::CpuHasAvx2()) {
+  if (simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul()) {
     expectedRuns.push_back("avx2");
   }
   if (simd::CpuHasAvx512Vbmi2()) {

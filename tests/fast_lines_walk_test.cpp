@@ -1,13 +1,15 @@
-// Named cases for the AVX-512 kernel's walk of 64-byte blocks across lines:
-// each carry from one block to the next, each rule by which the walk
-// refuses a block, and line starts after each kind of line end. Each case
-// lays its bytes out from the first byte of the walk's first block (the
-// start of the input) and is followed by more than a block of lines, so
-// that the walk converts it rather than the line-by-line loop that takes
-// the lines ending in the last 64 bytes. Every kernel this CPU runs is
-// compared with the plain one, and that with the line loop's model, so
-// the cases hold each kernel to the same bytes; they are written for the
-// AVX-512 walk, where each fails by its name under a fault of the walk.
+// Named cases for the walks of blocks across lines (the AVX-512 kernel's
+// of 64-byte blocks, the AVX2 kernel's of 64 or 32): each carry from one
+// block to the next, each rule by which the walk refuses a block, and line
+// starts after each kind of line end. Each case lays its bytes out from
+// the first byte of the walk's first block (the start of the input), for
+// blocks of 64 bytes and again for blocks of 32, and is followed by more
+// than a block of lines, so that the walk converts it rather than the
+// line-by-line loop that takes the lines ending in the last block. Every
+// kernel this CPU runs, and the AVX2 walk of the other block width, is
+// compared with the plain kernel, and that with the line loop's model, so
+// the cases hold each kernel to the same bytes; each fails by its name
+// under a fault of a walk.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "byte_diff.h"
 #include "code_page_scope.h"
 #include "convert/fast_lines.h"
+#include "convert/fast_lines_kernels.h"
 #include "convert/line_decoder.h"
 #include "kernel_agreement.h"
 #include "kernel_test.h"
@@ -38,7 +41,17 @@ using Outcome = test::KernelOutcome;
 
 // --- Laying out a block ------------------------------------------------------
 
-constexpr std::size_t kBlock = 64;
+// The widths of the walks' blocks. The cases of 64-byte blocks keep their
+// names; those of 32-byte ones say so where the name holds no offset.
+constexpr std::size_t kWideBlock = 64;
+constexpr std::size_t kNarrowBlock = 32;
+
+std::string At(std::size_t offset) { return std::to_string(offset); }
+
+// "" for 64-byte blocks, else the width, for the names of the cases.
+std::string Width(std::size_t block) {
+  return block == kWideBlock ? "" : "Of" + At(block) + "ByteBlocks";
+}
 
 const std::string kToTwo = "\x1b$B";
 const std::string kToTwoOld = "\x1b$@";
@@ -84,29 +97,38 @@ struct WalkCase {
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
-// A pair is cut by the block's end where its first byte is byte 63: after
-// "ab" and an escape (bytes 2..4), the 29 pairs of 5..62 leave byte 63.
-std::string UpToACutPair() { return FillTo("ab" + kToTwo, kBlock - 1); }
+// A pair is cut by the block's end where its first byte is the block's
+// last: after "ab" and an escape (bytes 2..4), the pairs of 5.. up to the
+// last but one (29 of them in 64 bytes, 13 in 32) leave the last byte.
+std::string UpToACutPair(std::size_t kBlock) {
+  return FillTo("ab" + kToTwo, kBlock - 1);
+}
 
-std::vector<WalkCase> CarryCases() {
-  return {
+// The cases below are laid out for 64-byte blocks (bytes 62 and 63 in the
+// comments); for 32-byte ones the same offsets from the block's end.
+std::vector<WalkCase> CarryCases(std::size_t kBlock) {
+  const std::string w = Width(kBlock);
+  const std::string lastButOne = At(kBlock - 2);
+  const std::string last = At(kBlock - 1);
+  const std::string cutPair = UpToACutPair(kBlock);
+  std::vector<WalkCase> cases = {
       // The escape carry: an ESC at byte 62 leaves its last byte to the
       // next block, one at byte 63 its last two. Back to the one-byte set,
       // where a byte of the escape taken for text would be written.
-      {"EscapeToOneAtByte62",
+      {"EscapeToOneAtByte" + lastButOne,
        FillTo("a" + kToTwo, kBlock - 2) + kToOne + "bc\n", kAllLines},
-      {"EscapeToOneAtByte63",
+      {"EscapeToOneAtByte" + last,
        FillTo("ab" + kToTwo, kBlock - 1) + kToOne + "cd\n", kAllLines},
-      {"EscapeToRomanAtByte63",
+      {"EscapeToRomanAtByte" + last,
        FillTo("ab" + kToTwo, kBlock - 1) + kToRoman + "cd\n", kAllLines},
-      {"EscapeToTwoAtByte62",
+      {"EscapeToTwoAtByte" + lastButOne,
        FillTo("", kBlock - 2, 'a') + kToTwo + "$\"" + kToOne + "\n", kAllLines},
-      {"EscapeToTwoAtByte63",
+      {"EscapeToTwoAtByte" + last,
        FillTo("", kBlock - 1, 'a') + kToTwo + "$\"" + kToOne + "\n", kAllLines},
       // The walk started again after a block it refused ("Sub" and the
       // long line go line by line): its blocks now start at the long
       // line's end, and the escape is at byte 62 of the first of them.
-      {"EscapeToOneAtByte62AfterTheWalkResumes",
+      {"EscapeToOneAtByte" + lastButOne + "AfterTheWalkResumes",
        "Sub\n" + std::string(100, 'a') + "\n" +
            FillTo("a" + kToTwo, kBlock - 2) + kToOne + "bc\n",
        kAllLines},
@@ -114,46 +136,49 @@ std::vector<WalkCase> CarryCases() {
       // ($ 24) or odd (% 25; the odd carry: after an odd first byte the
       // trail is the second byte plus 1F, one more above 5F, after an even
       // one plus 7E).
-      {"PairWithEvenFirstAcrossBlockEnd",
-       UpToACutPair() + "$\"%`" + kToOne + "\n", kAllLines},
-      {"PairWithOddFirstAcrossBlockEnd",
-       UpToACutPair() + "%`$\"" + kToOne + "\n", kAllLines},
-      {"PairsAcrossTwoBlockEnds",
-       FillTo(UpToACutPair(), 2 * kBlock - 1) + "%`" + kToOne + "\n",
+      {"PairWithEvenFirstAcrossBlockEnd" + w, cutPair + "$\"%`" + kToOne + "\n",
        kAllLines},
+      {"PairWithOddFirstAcrossBlockEnd" + w, cutPair + "%`$\"" + kToOne + "\n",
+       kAllLines},
+      {"PairsAcrossTwoBlockEnds" + w,
+       FillTo(cutPair, 2 * kBlock - 1) + "%`" + kToOne + "\n", kAllLines},
       // Odd runs across the block's end: one whose pair across it is
       // whole, but one byte is left after it, and one whose last byte, 63,
       // has no second byte in the next block, where a line end or an
       // escape follows.
-      {"OddRunAcrossBlockEnd", UpToACutPair() + "$\"%" + kToOne + "\n", 0},
-      {"OddRunAcrossBlockEndAtLineEnd", UpToACutPair() + "$\"%`!\n", 0},
-      {"OddRunEndsAtLineEndAfterBlockEnd", UpToACutPair() + "%\n", 0},
-      {"OddRunEndsAtEscapeAfterBlockEnd", UpToACutPair() + "%" + kToOne + "\n",
-       0},
+      {"OddRunAcrossBlockEnd" + w, cutPair + "$\"%" + kToOne + "\n", 0},
+      {"OddRunAcrossBlockEndAtLineEnd" + w, cutPair + "$\"%`!\n", 0},
+      {"OddRunEndsAtLineEndAfterBlockEnd" + w, cutPair + "%\n", 0},
+      {"OddRunEndsAtEscapeAfterBlockEnd" + w, cutPair + "%" + kToOne + "\n", 0},
       // The set carry: a line in the two-byte set runs into the next block,
       // whose lines, and the tail's, stay in that set.
-      {"SetCarriedIntoNextBlock", FillTo("a" + kToTwo, kBlock) + "$\"\n%`\n",
-       kAllLines},
-      {"SetCarriedInAndAcrossBlocks",
-       std::string(100, '0') + "\n" + kToOne + "x\n", kAllLines, kTwoByteSet},
+      {"SetCarriedIntoNextBlock" + w,
+       FillTo("a" + kToTwo, kBlock) + "$\"\n%`\n", kAllLines},
       // The set the walk carries out: the last line that ends in block 0
       // ("ab", or a pair) ends in one set; the next one switches to the
       // other in block 0 and back in block 1, which the walk refuses (a
       // line that starts like the Subject header, "Subj", which the line
       // loop takes): the line-by-line loop takes the line from its start
       // in the set of the last line taken, not in the set at block 0's end.
-      {"SetChangeInLastLineOfBlock",
+      {"SetChangeInLastLineOfBlock" + w,
        FillTo("ab\ncd" + kToTwo, kBlock) + "$\"" + kToOne + "\nSubj\n",
        kAllLines},
-      {"SetChangeInLastLineOfBlockToOne",
+      {"SetChangeInLastLineOfBlockToOne" + w,
        FillTo("$\"\n%`" + kToOne, kBlock, 'x') + "y" + kToTwo + "&|\nSubj\n",
        kAllLines, kTwoByteSet},
       // The walk needs the byte after a block: a CR at the block's last
       // byte is a line end only if that byte is not an LF. Here the CR is
       // the last byte of the input, whose line end the next byte decides.
-      {"CrAtByte63EndsTheInput", FillTo("ab\n", kBlock - 1, 'a') + "\r", 1,
-       kOneByteSet, false},
+      {"CrAtByte" + last + "EndsTheInput",
+       FillTo("ab\n", kBlock - 1, 'a') + "\r", 1, kOneByteSet, false},
   };
+  if (kBlock == kWideBlock) {
+    // Across blocks of either width alike.
+    cases.push_back({"SetCarriedInAndAcrossBlocks",
+                     std::string(100, '0') + "\n" + kToOne + "x\n", kAllLines,
+                     kTwoByteSet});
+  }
+  return cases;
 }
 
 // Each rule by which the walk refuses a block, with a line that is taken
@@ -195,18 +220,22 @@ std::vector<WalkCase> RefusalCases() {
 // them: the Subject header (within a block, and with the line end at the
 // block's last byte, so that the header opens the next one) and the length
 // of a line (measured from the end of the line before).
-std::vector<WalkCase> LineStartCases() {
+std::vector<WalkCase> LineStartCases(std::size_t kBlock) {
+  const std::string w = Width(kBlock);
   const std::string longest(kFastLinesMaxLine - 1, 'a');
   std::vector<WalkCase> cases;
   for (const LineEndKind& end : LineEndKinds()) {
     const std::string e = end.bytes;
     const std::string kind = end.name;
     cases.push_back(
-        {"SubjectAfter" + kind, "ab" + e + "Subject: cd" + e + " ef" + e, 1});
-    cases.push_back(
-        {"SubjectAfter" + kind + "AtBlockEnd",
+        {"SubjectAfter" + kind + "AtBlockEnd" + w,
          FillTo("", kBlock - e.size(), 'a') + e + "Subject: cd" + e + " ef" + e,
          1});
+    if (kBlock != kWideBlock) {
+      continue;  // the rest lie within the first block of either width
+    }
+    cases.push_back(
+        {"SubjectAfter" + kind, "ab" + e + "Subject: cd" + e + " ef" + e, 1});
     cases.push_back({"SubjectAfterLinesOf" + kind,
                      "ab" + e + "cd" + e + "Subject: ef" + e + " gh" + e, 2});
     cases.push_back(
@@ -214,19 +243,22 @@ std::vector<WalkCase> LineStartCases() {
     cases.push_back({"LineTooLongAfter" + kind, "ab" + e + longest + "a\n", 1});
   }
   // A CR LF whose CR is byte 63 and LF byte 0 of the next block.
-  cases.push_back({"SubjectAfterCrLfAcrossBlockEnd",
+  cases.push_back({"SubjectAfterCrLfAcrossBlockEnd" + w,
                    FillTo("", kBlock - 1, 'a') + "\r\nSubject: cd\r\n ef\r\n",
                    1});
   // A line across a block's end, then a lone CR in the next block (the
   // fault once found only by random text).
-  cases.push_back({"SubjectAfterCrInSecondBlock",
-                   std::string(70, 'a') + "\rSubject: ab\r cd\rmore\r", 1});
+  cases.push_back({"SubjectAfterCrInSecondBlock" + w,
+                   std::string(kBlock + 6, 'a') + "\rSubject: ab\r cd\rmore\r",
+                   1});
   return cases;
 }
 
 std::vector<WalkCase> WalkCases() {
-  std::vector<WalkCase> cases = CarryCases();
-  for (std::vector<WalkCase> more : {RefusalCases(), LineStartCases()}) {
+  std::vector<WalkCase> cases = CarryCases(kWideBlock);
+  for (std::vector<WalkCase> more :
+       {RefusalCases(), LineStartCases(kWideBlock), CarryCases(kNarrowBlock),
+        LineStartCases(kNarrowBlock)}) {
     cases.insert(cases.end(), more.begin(), more.end());
   }
   return cases;
@@ -242,6 +274,15 @@ TEST_P(FastLinesWalkTest, EveryKernelAgreesWithTheLineLoop) {
   const std::string input = c.tail ? c.input + kTail : c.input;
   const Outcome plain =
       test::ExpectEveryKernelAgrees(c.name, input, kAmple, c.mode);
+  // The AVX2 walk of the other block width, which no kernel list holds;
+  // where this CPU cannot run it, OtherAvx2WidthTakesEveryCase skips.
+  if (const FastLinesKernelInfo* other = RunnableAvx2OtherWidthKernel()) {
+    const Outcome got =
+        test::RunKernel(other->kernel, input, kAmple, c.mode, '\n');
+    EXPECT_TRUE(test::Same(got, plain))
+        << c.name << "\n  " << other->name << ": " << Describe(got)
+        << "\n  plain: " << Describe(plain);
+  }
   const std::size_t expected =
       c.taken == kAllLines ? input.size() : LengthOfLines(input, c.taken);
   EXPECT_EQ(plain.consumed, expected) << c.name << "\n  " << Describe(plain);
@@ -272,6 +313,27 @@ TEST_P(FastLinesWalkKernelTest, TakesEveryCaseAsPlainDoes) {
 }
 
 KOVREL_KERNEL_TESTS(FastLinesWalkKernelTest);
+
+// The same for the AVX2 walk of the other block width (32 bytes in a 64-bit
+// build, 64 in a 32-bit one).
+TEST(FastLinesWalkOtherAvx2Width, TakesEveryCaseAsPlainDoes) {
+  const FastLinesKernelInfo* other = RunnableAvx2OtherWidthKernel();
+  if (other == nullptr) {
+    GTEST_SKIP() << "the AVX2 walk needs AVX2, POPCNT, BMI1 and PCLMUL, which "
+                    "this CPU or build lacks";
+  }
+  const test::CodePageScope codePage{932};
+  for (const WalkCase& c : WalkCases()) {
+    const std::string input = c.tail ? c.input + kTail : c.input;
+    const Outcome plain =
+        test::RunKernel(&ConvertPlainLines, input, kAmple, c.mode, '\n');
+    const Outcome got =
+        test::RunKernel(other->kernel, input, kAmple, c.mode, '\n');
+    EXPECT_TRUE(test::Same(got, plain))
+        << c.name << "\n  " << other->name << ": " << Describe(got)
+        << "\n  plain: " << Describe(plain);
+  }
+}
 
 // What the whole line loop makes of a Subject header after a lone CR in
 // the second block: the header joined with its folded line.
