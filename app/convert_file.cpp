@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "codepage/active_code_page.h"
 #include "convert/fast_lines.h"
@@ -92,9 +93,21 @@ class LineLoop {
       }
     }
     file_.AdvanceInImage(line.taken);
-    const DecodedLine decoded = DecodeEncodedWordsOfLine(
-        {reinterpret_cast<const char*>(text), length}, work_);
+    const std::string_view in{reinterpret_cast<const char*>(text), length};
     const std::span<unsigned char> out = out_.Reserve(kLineRoom);
+    if (!out.empty() && kanjiMode_ == kOneByteSet) {
+      // The usual header line, decoded and converted in one pass.
+      const std::size_t converted = ConvertSimpleHeaderLine(
+          in, work_, reinterpret_cast<char*>(out.data()));
+      if (converted != kNotSimple) {
+        out_.Commit(converted);
+        if (!subjectMode_) {
+          out_.WriteLineBreak();
+        }
+        return true;
+      }
+    }
+    const DecodedLine decoded = DecodeEncodedWordsOfLine(in, work_);
     if (decoded.decodedLineEnd || out.empty()) {
       // A decoded LF must become CR LF, as Write makes it.
       out_.Write(line_,

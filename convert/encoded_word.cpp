@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "codepage/active_code_page.h"
 #include "convert/base64_run.h"
+#include "convert/jis_word.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
 #include "convert/short_copy.h"
@@ -103,6 +105,28 @@ std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
 #endif
 }
 
+// Where a copy got to in the input and in the output.
+struct Position {
+  const unsigned char* in;
+  unsigned char* out;
+};
+
+// Copies the bytes at `p` up to the next opener or `end` to `q`. Outside a
+// word only "=" can start something: the plain bytes before it go across
+// as one block.
+inline Position CopyToOpener(const unsigned char* p, const unsigned char* end,
+                             unsigned char* q) {
+  for (;;) {
+    const std::size_t plain = CopyToEquals(p, end, q);
+    p += plain;
+    q += plain;
+    if (p == end || StartsWithOpener(p, end)) {
+      return {p, q};
+    }
+    *q++ = *p++;
+  }
+}
+
 // DecodeBase64Group, inlined where the line pass uses it.
 inline int DecodeGroup(const unsigned char* p, unsigned char* out) {
   int count = 3;
@@ -117,6 +141,93 @@ inline int DecodeGroup(const unsigned char* p, unsigned char* out) {
   out[1] = static_cast<unsigned char>(((b * 16) & 0xFF) | (c / 4));
   out[2] = static_cast<unsigned char>(((c * 64) & 0xFF) | d);
   return count;
+}
+
+// Where the text of a word got to: past its closer (or at the end of the
+// line that cut it), the output after its bytes, and what they held.
+struct DecodedWord {
+  const unsigned char* in;
+  unsigned char* out;
+  bool heldZero;
+  bool heldLineEnd;
+  bool cut;  // by the end of the line, the escape after a cut word stored
+};
+
+// Decodes the text of a word from `p`, just after its opener, to `q`: the
+// groups as runs, a group with "=" alone, up to the closer "?=" or `end`.
+// Stores no further than the word's text is long.
+inline DecodedWord DecodeWordText(const unsigned char* p,
+                                  const unsigned char* end, unsigned char* q,
+                                  Base64RunDecoder decodeRun) {
+  DecodedWord word{p, q, false, false, false};
+  // After a run the loop comes back to the same group once, to see
+  // whether it closes the word, then decodes it alone.
+  bool afterRun = false;
+  while (p < end) {
+    if (p[0] == '?' && end - p >= 2 && p[1] == '=') {
+      p += 2;
+      break;
+    }
+    if (!afterRun) {
+      // The groups without "=" in one run.
+      const Base64Run run = decodeRun(p, static_cast<std::size_t>(end - p), q);
+      p += run.consumed;
+      q += run.written;
+      word.heldZero = word.heldZero || run.heldZero;
+      word.heldLineEnd = word.heldLineEnd || run.heldLineEnd;
+      afterRun = true;
+      continue;
+    }
+    afterRun = false;
+    if (end - p < 4) {
+      // The line ends inside a group: drop it and return to the one-byte
+      // set, since the word's own closing escape is lost with it.
+      q[0] = kEsc;
+      q[1] = kEscapeAfterCutWord.kind;
+      q[2] = kEscapeAfterCutWord.final;
+      q += kSwitchingEscapeLength;
+      p = end;
+      word.cut = true;
+      break;
+    }
+    // A group that holds "=": all three bytes are stored and `count` of
+    // them kept.
+    const int count = DecodeGroup(p, q);
+    for (int i = 0; i < count; ++i) {
+      word.heldZero = word.heldZero || q[i] == 0;
+      word.heldLineEnd = word.heldLineEnd || IsDecodedLineEnd(q[i]);
+    }
+    q += count;
+    p += 4;
+  }
+  word.in = p;
+  word.out = q;
+  return word;
+}
+
+// Whether any byte from `p` to `end` is ESC.
+bool HoldsEsc(const unsigned char* p, const unsigned char* end) {
+  auto left = static_cast<std::size_t>(end - p);
+#if defined(KOVREL_SIMD_SSE2)
+  constexpr std::size_t kBlock = 16;
+  if (left >= kBlock) {
+    const __m128i esc = _mm_set1_epi8(static_cast<char>(kEsc));
+    __m128i found = _mm_setzero_si128();
+    for (; left > kBlock; left -= kBlock, p += kBlock) {
+      found = _mm_or_si128(
+          found,
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                         esc));
+    }
+    // The last 16 bytes, some of them seen once more.
+    found = _mm_or_si128(
+        found, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                  end - kBlock)),
+                              esc));
+    return _mm_movemask_epi8(found) != 0;
+  }
+#endif
+  return std::memchr(p, kEsc, left) != nullptr;
 }
 
 }  // namespace
@@ -143,60 +254,20 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
   bool decodedZero = false;
   bool decodedLineEnd = false;
   while (p < end) {
-    // Outside a word only "=" can start something: the plain bytes before
-    // it go across as one block.
-    const std::size_t plain = CopyToEquals(p, end, q);
-    p += plain;
-    q += plain;
+    const Position at = CopyToOpener(p, end, q);
+    p = at.in;
+    q = at.out;
     if (p == end) {
       break;
     }
-    if (!StartsWithOpener(p, end)) {
-      *q++ = *p++;
-      continue;
-    }
-    p += kOpenerLength;
-    // After a run the loop comes back to the same group once, to see
-    // whether it closes the word, then decodes it alone.
-    bool afterRun = false;
-    while (p < end) {
-      if (p[0] == '?' && end - p >= 2 && p[1] == '=') {
-        p += 2;
-        break;
-      }
-      if (!afterRun) {
-        // The groups without "=" in one run; the output stays behind the
-        // input by the opener at least, so the run's stores stay in `out`.
-        const Base64Run run =
-            decodeRun(p, static_cast<std::size_t>(end - p), q);
-        p += run.consumed;
-        q += run.written;
-        decodedZero = decodedZero || run.heldZero;
-        decodedLineEnd = decodedLineEnd || run.heldLineEnd;
-        afterRun = true;
-        continue;
-      }
-      afterRun = false;
-      if (end - p < 4) {
-        // The line ends inside a group: drop it and return to the one-byte
-        // set, since the word's own closing escape is lost with it.
-        q[0] = kEsc;
-        q[1] = kEscapeAfterCutWord.kind;
-        q[2] = kEscapeAfterCutWord.final;
-        q += kSwitchingEscapeLength;
-        p = end;
-        break;
-      }
-      // A group that holds "=": all three bytes are stored and `count` of
-      // them kept.
-      const int count = DecodeGroup(p, q);
-      for (int i = 0; i < count; ++i) {
-        decodedZero = decodedZero || q[i] == 0;
-        decodedLineEnd = decodedLineEnd || IsDecodedLineEnd(q[i]);
-      }
-      q += count;
-      p += 4;
-    }
+    // The output stays behind the input by the opener at least, so the
+    // word's stores stay in `out`.
+    const DecodedWord word =
+        DecodeWordText(p + kOpenerLength, end, q, decodeRun);
+    p = word.in;
+    q = word.out;
+    decodedZero = decodedZero || word.heldZero;
+    decodedLineEnd = decodedLineEnd || word.heldLineEnd;
   }
   *q = 0;
   if (decodedZero) {
@@ -204,6 +275,40 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
   }
   return {static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out)),
           decodedLineEnd};
+}
+
+std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work,
+                                    char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const unsigned char* const end = p + in.size();
+  auto* q = reinterpret_cast<unsigned char*>(out);
+  auto* const w = reinterpret_cast<unsigned char*>(work);
+  // Without an ESC in the line, the text outside the words is copied as
+  // it stands in the one-byte set, and each word's text holds all its
+  // escapes.
+  if (ActiveCodePage != 932 || HoldsEsc(p, end)) {
+    return kNotSimple;
+  }
+  const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
+  while (p < end) {
+    const Position at = CopyToOpener(p, end, q);
+    p = at.in;
+    q = at.out;
+    if (p == end) {
+      break;
+    }
+    const DecodedWord word =
+        DecodeWordText(p + kOpenerLength, end, w, decodeRun);
+    if (word.cut || word.heldZero || word.heldLineEnd) {
+      return kNotSimple;
+    }
+    q = ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), q);
+    if (q == nullptr) {
+      return kNotSimple;
+    }
+    p = word.in;
+  }
+  return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));
 }
 
 }  // namespace kovrel

@@ -8,6 +8,7 @@
 
 #include "codepage/active_code_page.h"
 #include "convert/jis_pairs_sse2.h"
+#include "convert/jis_word.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
 #include "convert/short_copy.h"
@@ -224,6 +225,43 @@ std::uint32_t ConvertJisPair(std::uint32_t pair) {
     return 0;
   }
   return lead * 256u + trail;
+}
+
+unsigned char* ConvertTwoByteWord(const unsigned char* w, std::size_t size,
+                                  unsigned char* q) {
+  constexpr std::size_t kEscapes = 2 * kSwitchingEscapeLength;
+  if (size < kEscapes || size % 2 != 0 || w[0] != kEsc ||
+      SetOfEscape(w[1], w[2]) != kTwoByteSet) {
+    return nullptr;
+  }
+  const unsigned char* const back = w + size - kSwitchingEscapeLength;
+  if (back[0] != kEsc || SetOfEscape(back[1], back[2]) != kOneByteSet) {
+    return nullptr;
+  }
+  const unsigned char* const pairs = w + kSwitchingEscapeLength;
+  const std::size_t count = size - kEscapes;
+#if defined(KOVREL_SIMD_SSE2)
+  // Whole blocks, the last read and stored past the pairs: the caller
+  // leaves room for that.
+  constexpr std::size_t kBlock = 16;
+  for (std::size_t i = 0; i < count; i += kBlock) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + i));
+    const std::size_t take = count - i < kBlock ? count - i : kBlock;
+    const unsigned wanted = (1u << take) - 1;  // take <= 16
+    if ((InJisRangeBits(block) & wanted) != wanted) {
+      return nullptr;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i),
+                     ConvertJisPairsSse2(block));
+  }
+  return q + count;
+#else
+  // A pair is kept only where both its bytes are in range: one dropped is
+  // a pair outside the shape.
+  unsigned char* const converted = ConvertPairs(pairs, count, q);
+  return static_cast<std::size_t>(converted - q) == count ? converted : nullptr;
+#endif
 }
 
 void ConvertJisLine(const char* in, char* out, std::int32_t& kanjiMode) {

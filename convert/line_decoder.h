@@ -38,6 +38,21 @@ struct DecodedLine {
 // DecodeEncodedWords, telling also of the line ends decoded.
 DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out);
 
+// What ConvertSimpleHeaderLine returns for a line it leaves to the two
+// passes.
+inline constexpr std::size_t kNotSimple = static_cast<std::size_t>(-1);
+
+// Both passes over `in` (no zero byte) at once, for the common header line
+// under code page 932 with the one-byte set in force: no ESC in it, and
+// each word's text a switch to the two-byte set, pairs within 0x21..0x7E
+// and a switch back, whole before its closer or the end of the line.
+// Returns the length of what ConvertJisLine would make of what
+// DecodeEncodedWords makes of `in`, which is stored in `out` without a
+// terminator, the one-byte set left in force; kNotSimple for any other
+// line, with bytes of no meaning stored in `out` and `work`. Each buffer
+// takes as many bytes as `in` holds, plus one.
+std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out);
+
 // Decodes the four base64 characters at `in` into three bytes at `out` and
 // returns how many of them count (1, 2 or 3, from the "=" padding).
 int DecodeBase64Group(const char* in, unsigned char* out);

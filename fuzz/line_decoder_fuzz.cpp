@@ -3,7 +3,9 @@
 // pass (the decoding with every base64 run form) held to its plain byte loop
 // (ReferenceDecode, ReferenceConvert): the same bytes, the same length and the
 // same set left in force. KanjiMode carries over from one input to the next, as
-// it does from line to line in a file.
+// it does from line to line in a file. The one-pass form of a header line
+// (ConvertSimpleHeaderLine), where it takes the line, is held to the two byte
+// loops the same way.
 //
 // Every buffer is a heap block of exactly the size the design promises is
 // enough (the input's length, plus the terminator where one is read or
@@ -120,9 +122,41 @@ void Convert(const std::string& line, std::int32_t& kanjiMode) {
   kanjiMode = expectedMode;
 }
 
+// The one-pass form of a header line under every base64 run form: where
+// it takes the line, the bytes of the two byte loops from the one-byte set,
+// which leave that set in force and decode no line end.
+void OnePass(const std::string& line) {
+  std::string decoded = kovrel::reference::ReferenceDecode(line);
+  const bool decodedLineEnd =
+      decoded.find_first_of("\r\n") != std::string::npos;
+  decoded.resize(std::strlen(decoded.c_str()));
+  std::int32_t mode = kovrel::kOneByteSet;
+  const std::string expected =
+      kovrel::reference::ReferenceConvert(decoded, mode);
+  for (const kovrel::Base64RunDecoderInfo& form :
+       kovrel::reference::Base64FormsToCompare()) {
+    const kovrel::reference::Base64FormScope pinned(form.name);
+    FUZZ_CHECK(pinned.pinned());
+    const std::unique_ptr<char[]> in = CopyLine(line, false);
+    const std::unique_ptr<char[]> work(new char[line.size() + 1]);
+    const std::unique_ptr<char[]> out(new char[line.size() + 1]);
+    const std::size_t length = kovrel::ConvertSimpleHeaderLine(
+        {in.get(), line.size()}, work.get(), out.get());
+    if (length == kovrel::kNotSimple) {
+      continue;
+    }
+    FUZZ_CHECK(kovrel::ActiveCodePage == 932);
+    FUZZ_CHECK(!decodedLineEnd && line.find('\x1b') == std::string::npos);
+    FUZZ_CHECK(mode == kovrel::kOneByteSet);
+    FUZZ_CHECK(length == expected.size());
+    FUZZ_CHECK(std::memcmp(out.get(), expected.data(), length) == 0);
+  }
+}
+
 void DecodeAndConvert(const std::string& line, std::int32_t& kanjiMode) {
   const std::string decoded = Decode(line);
   Convert(decoded, kanjiMode);
+  OnePass(line);
   // The raw line too: the converter sees escapes the decoder never makes.
   std::int32_t rawMode = kanjiMode;
   Convert(line, rawMode);

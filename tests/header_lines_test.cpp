@@ -5,6 +5,9 @@
 // loop alone, for every kernel and every base64 form this machine has.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,13 @@
 #include "app/convert_file.h"
 #include "byte_diff.h"
 #include "code_page_scope.h"
+#include "convert/line_decoder.h"
 #include "convert/line_rules.h"
 #include "encoded_text.h"
 #include "kernel_test.h"
+#include "reference/kernel_list.h"
+#include "reference/kernel_scope.h"
+#include "reference/line_passes.h"
 #include "reference/random_lines.h"
 #include "same_as_line_loop.h"
 #include "test_files.h"
@@ -342,6 +349,105 @@ TEST_F(HeaderLinesTest, OtherCodePages) {
     const test::CodePageScope scope(codePage);
     ExpectSameAsLineLoop("code page " + std::to_string(codePage), mail);
   }
+}
+
+// The one-pass form of a header line, ConvertSimpleHeaderLine, on a line
+// in blocks of exactly the size its contract gives (the line, and one more
+// for each buffer): nothing when it leaves the line to the two passes.
+std::optional<std::string> OnePass(const std::string& line) {
+  const std::unique_ptr<char[]> in(new char[line.size()]);
+  std::memcpy(in.get(), line.data(), line.size());
+  const std::unique_ptr<char[]> work(new char[line.size() + 1]);
+  const std::unique_ptr<char[]> out(new char[line.size() + 1]);
+  const std::size_t length =
+      ConvertSimpleHeaderLine({in.get(), line.size()}, work.get(), out.get());
+  if (length == kNotSimple) {
+    return std::nullopt;
+  }
+  return std::string(out.get(), length);
+}
+
+// What the two passes make of `line` from the one-byte set, by the plain
+// byte loops, and the set they leave in force.
+std::string TwoPasses(const std::string& line, std::int32_t& mode) {
+  std::string decoded = reference::ReferenceDecode(line);
+  decoded.resize(std::strlen(decoded.c_str()));
+  mode = kOneByteSet;
+  return reference::ReferenceConvert(decoded, mode);
+}
+
+TEST(SimpleHeaderLineTest, TakesTheUsualLinesAsTheTwoPassesDo) {
+  // Words of every length of pairs up to past two 16-byte blocks (each
+  // padding, the vector conversion and its tail), among plain text, under
+  // every base64 form.
+  std::vector<std::string> lines = {
+      "",
+      "plain text, no word",
+      "a = b, x =? y, =?ISO-2022-JP?Q?abc?=",
+      "x =?iso-2022-jp?b?" + Base64(Jis(3)) + "?= lower-case opener",
+      "Subject: " + Word(Jis(4)) + Word(Jis(5)) + " " + Word(Jis(6)),
+      "From: " + Word(Jis(7)) + " <user@example.net>",
+      "To: a word without its closer " + kOpener + Base64(Jis(6)),
+      "Subject: " + Word("\x1b$@" + Jis(5).substr(3)),
+      "Subject: " + Word(Jis(9).substr(0, 21) + "\x1b(J"),
+      "Subject: " + test::Repeat(Word(Jis(40)) + " =", 20) + "x",
+  };
+  for (std::size_t pairs = 0; pairs <= 40; ++pairs) {
+    lines.push_back("Subject: " + Word(Jis(pairs)));
+    lines.push_back(Word(Jis(pairs)) + " and text after it, past a block");
+  }
+  const test::CodePageScope codePage(932);
+  for (const Base64RunDecoderInfo& form : reference::Base64FormsToCompare()) {
+    const reference::Base64FormScope pinned(form.name);
+    ASSERT_TRUE(pinned.pinned()) << form.name;
+    for (const std::string& line : lines) {
+      std::int32_t mode = kTwoByteSet;
+      const std::string wanted = TwoPasses(line, mode);
+      ASSERT_EQ(mode, kOneByteSet) << test::Show(line);
+      const std::optional<std::string> got = OnePass(line);
+      ASSERT_TRUE(got.has_value()) << form.name << ": " << test::Show(line);
+      EXPECT_TRUE(test::SameBytes(*got, wanted))
+          << form.name << ": " << test::Show(line);
+    }
+  }
+}
+
+TEST(SimpleHeaderLineTest, LeavesEveryOtherLineToTheTwoPasses) {
+  // Each rule of the usual shape broken once, at the start of a word's
+  // pairs, inside a 16-byte block of them and in their tail.
+  const std::string pairs = Jis(20).substr(3, 40);
+  std::vector<std::string> lines = {
+      "an ESC \x1b in the text " + Word(Jis(3)),
+      Word(Jis(3)) + " an ESC after the word \x1b$B",
+      "\x1b(B" + Word(Jis(3)),
+      "Subject: " + kOpener + Base64(Jis(6)).substr(0, 10),
+      "Subject: " + kOpener + Base64(Jis(6)).substr(0, 11) + "?=",
+      "Subject: " + Word("plain"),
+      "Subject: " + Word("\x1b(B" + pairs + "\x1b(B"),
+      "Subject: " + Word("\x1b$B" + pairs + "\x1b$B"),
+      "Subject: " + Word("\x1b$B" + pairs),
+      "Subject: " + Word("\x1b$B" + pairs + "\x1b(Bx"),
+      "Subject: " + Word("x\x1b$B" + pairs + "\x1b(B"),
+      "Subject: " + Word("\x1b$B" + pairs + "!\x1b(B"),
+      "Subject: " + Word("\x1b$A" + pairs + "\x1b(B"),
+      "Subject: " + Word("\x1b$B" + pairs + "\x1b(C"),
+      "Subject: " + Word("\x1b$B\x1b(B") + Word("\x1b$B!"),
+  };
+  for (const std::size_t at : {0u, 1u, 9u, 30u, 37u, 39u}) {
+    for (const char byte :
+         {'\x20', '\x7f', '\x80', '\xff', '\x1b', '\n', '\r', '\0'}) {
+      std::string bad = pairs;
+      bad[at] = byte;
+      lines.push_back("Subject: " + Word("\x1b$B" + bad + "\x1b(B"));
+    }
+  }
+  const test::CodePageScope codePage(932);
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(OnePass(line).has_value()) << test::Show(line);
+  }
+  // The usual line too, outside code page 932, where pairs stay as they are.
+  const test::CodePageScope other(0);
+  EXPECT_FALSE(OnePass("Subject: " + Word(Jis(4))).has_value());
 }
 
 // Each kernel of the build converting header lines, known bytes: where
