@@ -127,6 +127,29 @@ inline Position CopyToOpener(const unsigned char* p, const unsigned char* end,
   }
 }
 
+// Copies the text of the line from `p` to `end` outside its words to `q`
+// and hands each word's text to `onWord`, with where its output goes; that
+// returns where the word ends and its output ends, or a null output to
+// stop. Returns the end of the output, or null where a word stopped it.
+template <class OnWord>
+inline unsigned char* ForEachWord(const unsigned char* p,
+                                  const unsigned char* end, unsigned char* q,
+                                  OnWord onWord) {
+  while (p < end) {
+    const Position at = CopyToOpener(p, end, q);
+    if (at.in == end) {
+      return at.out;
+    }
+    const Position next = onWord(at.in + kOpenerLength, at.out);
+    if (next.out == nullptr) {
+      return nullptr;
+    }
+    p = next.in;
+    q = next.out;
+  }
+  return q;
+}
+
 // DecodeBase64Group, inlined where the line pass uses it.
 inline int DecodeGroup(const unsigned char* p, unsigned char* out) {
   int count = 3;
@@ -253,22 +276,14 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
   // before the end of the output.
   bool decodedZero = false;
   bool decodedLineEnd = false;
-  while (p < end) {
-    const Position at = CopyToOpener(p, end, q);
-    p = at.in;
-    q = at.out;
-    if (p == end) {
-      break;
-    }
-    // The output stays behind the input by the opener at least, so the
-    // word's stores stay in `out`.
-    const DecodedWord word =
-        DecodeWordText(p + kOpenerLength, end, q, decodeRun);
-    p = word.in;
-    q = word.out;
+  // The output stays behind the input by the opener at least, so each
+  // word's stores stay in `out`.
+  q = ForEachWord(p, end, q, [&](const unsigned char* text, unsigned char* at) {
+    const DecodedWord word = DecodeWordText(text, end, at, decodeRun);
     decodedZero = decodedZero || word.heldZero;
     decodedLineEnd = decodedLineEnd || word.heldLineEnd;
-  }
+    return Position{word.in, word.out};
+  });
   *q = 0;
   if (decodedZero) {
     return {std::strlen(out), decodedLineEnd};
@@ -290,23 +305,17 @@ std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work,
     return kNotSimple;
   }
   const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
-  while (p < end) {
-    const Position at = CopyToOpener(p, end, q);
-    p = at.in;
-    q = at.out;
-    if (p == end) {
-      break;
-    }
-    const DecodedWord word =
-        DecodeWordText(p + kOpenerLength, end, w, decodeRun);
+  q = ForEachWord(p, end, q, [&](const unsigned char* text, unsigned char* at) {
+    const DecodedWord word = DecodeWordText(text, end, w, decodeRun);
     if (word.cut || word.heldZero || word.heldLineEnd) {
-      return kNotSimple;
+      return Position{word.in, nullptr};
     }
-    q = ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), q);
-    if (q == nullptr) {
-      return kNotSimple;
-    }
-    p = word.in;
+    return Position{
+        word.in,
+        ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), at)};
+  });
+  if (q == nullptr) {
+    return kNotSimple;
   }
   return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));
 }
