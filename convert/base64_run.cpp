@@ -1,11 +1,11 @@
 // Runs of base64 groups: the plain form, the SSE2 form and the choice.
 #include "convert/base64_run.h"
 
-#include <bit>
 #include <cstddef>
 #include <span>
 
 #include "convert/base64_run_forms.h"
+#include "convert/base64_run_steps.h"
 #include "convert/line_decoder.h"
 #include "simd/simd.h"
 
@@ -77,76 +77,13 @@ __m128i Pack(__m128i values) {
                     _mm_setr_epi32(0, static_cast<int>(0xFFFF0000u), -1, 0)));
 }
 
-// A compare of 16 bytes, which DecodedLineEndMask ORs as vectors: one mask
-// is taken of the result instead of one of each compare.
-struct Compare16 {
-  __m128i bytes;
-  friend Compare16 operator|(Compare16 a, Compare16 b) {
-    return {_mm_or_si128(a.bytes, b.bytes)};
-  }
+struct Sse2Step {
+  static __m128i Decode(__m128i chars) { return Pack(Values(chars)); }
 };
 
 Base64Run DecodeBase64RunSse2(const unsigned char* in, std::size_t size,
                               unsigned char* out) {
-  constexpr std::size_t kBlock = 16;
-  constexpr std::size_t kGroupsPerBlock = kBlock / kGroup;
-  if (size < kBlock) {
-    return DecodeBase64RunPlain(in, size, out);
-  }
-  Base64Run run{0, 0, false, false};
-  unsigned zeros = 0;
-  unsigned lineEnds = 0;
-  for (;;) {
-    const std::size_t left = size - run.consumed;
-    // With fewer than 16 bytes left, the block is the one that ends with
-    // the last whole group: it starts `redone` groups back, among those
-    // decoded already (a whole block came first), so its groups stay in
-    // their lanes; they are decoded and stored once more, as they were.
-    std::size_t redone = 0;
-    if (left < kBlock) {
-      if (left < kGroup) {
-        break;
-      }
-      redone = kGroupsPerBlock - left / kGroup;
-    }
-    const __m128i block = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(in + run.consumed - redone * kGroup));
-    const auto equals = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
-    // The groups before the first that holds "=".
-    const std::size_t groups =
-        equals == 0
-            ? kGroupsPerBlock
-            : static_cast<std::size_t>(std::countr_zero(equals)) / kGroup;
-    if (groups <= redone) {
-      break;
-    }
-    const __m128i bytes = Pack(Values(block));
-    // Sixteen bytes stored: the output is behind the input by a quarter of
-    // what was consumed, at least the 16 bytes of the first block, so they
-    // end before out + size, as the 16 read end before in + size.
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(out + run.written - redone * kGroupBytes),
-        bytes);
-    const unsigned kept = (1u << (groups * kGroupBytes)) - 1;
-    zeros |= static_cast<unsigned>(_mm_movemask_epi8(
-                 _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) &
-             kept;
-    lineEnds |= static_cast<unsigned>(_mm_movemask_epi8(
-                    DecodedLineEndMask([bytes](unsigned char end) {
-                      return Compare16{_mm_cmpeq_epi8(
-                          bytes, _mm_set1_epi8(static_cast<char>(end)))};
-                    }).bytes)) &
-                kept;
-    run.consumed += (groups - redone) * kGroup;
-    run.written += (groups - redone) * kGroupBytes;
-    if (groups < kGroupsPerBlock) {
-      break;  // at a group with "=": the caller's
-    }
-  }
-  run.heldZero = zeros != 0;
-  run.heldLineEnd = lineEnds != 0;
-  return run;
+  return DecodeBase64RunInSteps<Sse2Step>(in, size, out);
 }
 
 #endif
@@ -158,14 +95,15 @@ constexpr Base64RunDecoderInfo kSse2{"sse2", &DecodeBase64RunSse2};
 
 // Narrowest first; the widest that runs here is chosen, on every x86 build
 // (the 32-bit one too, which leaves the AVX-512 kernel unchosen).
-const BuiltForms<Base64RunDecoderInfo, 3>& Decoders() {
-  static const BuiltForms<Base64RunDecoderInfo, 3> list = [] {
-    BuiltForms<Base64RunDecoderInfo, 3> l;
+const BuiltForms<Base64RunDecoderInfo, 4>& Decoders() {
+  static const BuiltForms<Base64RunDecoderInfo, 4> list = [] {
+    BuiltForms<Base64RunDecoderInfo, 4> l;
     l.Add(&kPlain, "", true);
 #if defined(KOVREL_SIMD_SSE2)
     l.Add(&kSse2, "SSE2", true);
 #endif
 #if defined(KOVREL_SIMD_X86)
+    l.Add(Avx2Base64RunDecoder(), "AVX2", simd::CpuHasAvx2());
     l.Add(Avx512Base64RunDecoder(), "AVX-512 VBMI2", simd::CpuHasAvx512Vbmi2());
 #endif
     return l;

@@ -8,6 +8,7 @@
 
 namespace kovrel {
 
+const Base64RunDecoderInfo* Avx2Base64RunDecoder();
 const Base64RunDecoderInfo* Avx512Base64RunDecoder();
 
 }  // namespace kovrel

@@ -133,6 +133,10 @@ TEST(Base64Run, ListsEveryFormOfTheBuildAndChoosesTheWidest) {
   expectedRuns.push_back("sse2");
 #endif
 #if defined(KOVREL_SIMD_X86) && (defined(__GNUC__) || defined(__clang__))
+  expectedBuilt.push_back("avx2");
+  if (simd::CpuHasAvx2()) {
+    expectedRuns.push_back("avx2");
+  }
   expectedBuilt.push_back("avx512");
   if (simd::CpuHasAvx512Vbmi2()) {
     expectedRuns.push_back("avx512");
