@@ -173,7 +173,6 @@ struct DecodedWord {
   unsigned char* out;
   bool heldZero;
   bool heldLineEnd;
-  bool cut;  // by the end of the line, the escape after a cut word stored
 };
 
 // Decodes the text of a word from `p`, just after its opener, to `q`: the
@@ -182,7 +181,7 @@ struct DecodedWord {
 inline DecodedWord DecodeWordText(const unsigned char* p,
                                   const unsigned char* end, unsigned char* q,
                                   Base64RunDecoder decodeRun) {
-  DecodedWord word{p, q, false, false, false};
+  DecodedWord word{p, q, false, false};
   // After a run the loop comes back to the same group once, to see
   // whether it closes the word, then decodes it alone.
   bool afterRun = false;
@@ -210,7 +209,6 @@ inline DecodedWord DecodeWordText(const unsigned char* p,
       q[2] = kEscapeAfterCutWord.final;
       q += kSwitchingEscapeLength;
       p = end;
-      word.cut = true;
       break;
     }
     // A group that holds "=": all three bytes are stored and `count` of
@@ -306,10 +304,10 @@ std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work,
   }
   const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
   q = ForEachWord(p, end, q, [&](const unsigned char* text, unsigned char* at) {
+    // A decoded zero, LF or CR, and the escape after a cut word where it
+    // follows no whole pair, break the shape that ConvertTwoByteWord
+    // takes; the escape after whole pairs is a switch back like any.
     const DecodedWord word = DecodeWordText(text, end, w, decodeRun);
-    if (word.cut || word.heldZero || word.heldLineEnd) {
-      return Position{word.in, nullptr};
-    }
     return Position{
         word.in,
         ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), at)};

@@ -388,6 +388,8 @@ TEST(SimpleHeaderLineTest, TakesTheUsualLinesAsTheTwoPassesDo) {
       "Subject: " + Word(Jis(4)) + Word(Jis(5)) + " " + Word(Jis(6)),
       "From: " + Word(Jis(7)) + " <user@example.net>",
       "To: a word without its closer " + kOpener + Base64(Jis(6)),
+      "To: a word cut after whole pairs " + kOpener +
+          Base64(Jis(6)).substr(0, 13),
       "Subject: " + Word("\x1b$@" + Jis(5).substr(3)),
       "Subject: " + Word(Jis(9).substr(0, 21) + "\x1b(J"),
       "Subject: " + test::Repeat(Word(Jis(40)) + " =", 20) + "x",
