@@ -127,8 +127,16 @@ void Convert(const std::string& line, std::int32_t& kanjiMode) {
 // which leave that set in force and decode no line end.
 void OnePass(const std::string& line) {
   std::string decoded = kovrel::reference::ReferenceDecode(line);
+  // A line end that a word decoded, told from the line's own as in
+  // DecodeWithActiveForm: ConvertFile writes the one pass's output as it
+  // stands, so that none may be there.
+  std::string withoutLineEnds = line;
+  for (char& c : withoutLineEnds) {
+    c = c == '\n' || c == '\r' ? '\x01' : c;
+  }
   const bool decodedLineEnd =
-      decoded.find_first_of("\r\n") != std::string::npos;
+      kovrel::reference::ReferenceDecode(withoutLineEnds)
+          .find_first_of("\r\n") != std::string::npos;
   decoded.resize(std::strlen(decoded.c_str()));
   std::int32_t mode = kovrel::kOneByteSet;
   const std::string expected =
