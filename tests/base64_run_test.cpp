@@ -87,6 +87,10 @@ TEST_P(Base64RunFormTest, DecodesTheKnownBytes) {
       {"= in the second step", 20, "YW==", "", 80, false, false},
       {"= in the first step", 3, "Y=Jj", "", 12, false, false},
       {"= last in a block of 16", 19, "YWI=", "", 76, false, false},
+      {"+ and / in the second step", 18, "+/+/", "\xfb\xff\xbf", 128, false,
+       false},
+      {"+ and / in the last group", 31, "a+b/", "\x6b\xe6\xff", 128, false,
+       false},
   };
   for (const KnownRun& c : cases) {
     std::string text = kKnownText + kAfterTheRun;
