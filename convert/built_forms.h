@@ -28,7 +28,9 @@ class BuiltForms {
   // must run everywhere.
   void Add(const Info* info, const char* needs, bool runsHere,
            bool chosenWhereItRuns = true) {
-    if (info == nullptr) {
+    // A form past kMost is left out rather than written past the list: the
+    // tests that list the build's forms then miss it.
+    if (info == nullptr || count_ == kMost) {
       return;
     }
     if (runsHere && chosenWhereItRuns) {

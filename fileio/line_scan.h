@@ -33,13 +33,17 @@ struct LineCut {
 };
 
 // Cuts the line at `p`, where `left` bytes of the file are left, for a
-// buffer of `capacity` bytes (at least 1): at most capacity - 1 bytes of
-// text, up to its line end. A line that does not fit is taken in pieces:
+// buffer of `capacity` bytes: at most capacity - 1 bytes of text, up to
+// its line end; nothing at all for a capacity of 0, as ReadLine stores
+// nothing then. A line that does not fit is taken in pieces:
 // this one ends without a line end, the rest is the next. A CR LF counts
 // whole even where its LF lies past the piece. With `copy`, the text is
 // copied there too (blocks stored whole, within capacity - 1 bytes).
 inline LineCut CutLine(const unsigned char* p, std::uint32_t left,
                        std::uint32_t capacity, char* copy) {
+  if (capacity == 0) {
+    return {0, 0};
+  }
   const std::uint32_t room = left < capacity - 1 ? left : capacity - 1;
   if (room == 0) {
     return {0, 0};

@@ -1,5 +1,5 @@
 // Fuzz target: the fused pass. Every kernel this CPU runs, and the AVX2
-// walk of the other block width (RunnableAvx2OtherWidthKernel), must give
+// walk of the other block width (OtherAvx2WidthToCompare), must give
 // what the plain kernel gives (consumed, written, the bytes, KanjiMode), and
 // the plain kernel what the line loop would write for the lines it takes
 // (ReferenceLineLoop), which must be lines a kernel may take.
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   // The AVX2 walk of the block width the build's kernel does not use.
   if (const kovrel::FastLinesKernelInfo* other =
-          kovrel::RunnableAvx2OtherWidthKernel()) {
+          kovrel::reference::OtherAvx2WidthToCompare()) {
     const auto got = Run(other->kernel, text, length, capacity, kanjiMode);
     FUZZ_CHECK(got.consumed == plain.consumed);
     FUZZ_CHECK(got.written == plain.written);

@@ -337,6 +337,23 @@ TEST(LineScan, NextLineInImageIsTheLineReadLineReads) {
   }
 }
 
+TEST(LineScan, NextLineInImageTakesNothingWithoutRoom) {
+  // ReadLine stores nothing and moves nowhere with a capacity of 0; the
+  // image line is empty and takes nothing, rather than the whole line.
+  test::ScratchDir dir;
+  const std::string path = dir.Write("line.txt", "abc\ndef\n");
+  FileObject file;
+  ASSERT_EQ(file.Open(path.c_str(), OpenInMemory | OpenText | ShareRead), 1);
+  const ImageLine line = file.NextLineInImage(0);
+  ASSERT_NE(line.data, nullptr);
+  EXPECT_EQ(line.length, 0u);
+  EXPECT_EQ(line.taken, 0u);
+  EXPECT_FALSE(line.last);
+  char buffer[1] = {'x'};
+  EXPECT_EQ(file.ReadLine(buffer, 0), 0u);
+  EXPECT_EQ(file.GetPosition(), 0u);
+}
+
 TEST(BlockScan, ReadLineMatchesAtEveryOffsetAndCapacity) {
   // The lines of every length, read with capacities that cut them too.
   const std::string text = LinesOfEveryLength();

@@ -25,6 +25,7 @@
 #include "convert/line_decoder.h"
 #include "kernel_agreement.h"
 #include "kernel_test.h"
+#include "reference/kernel_list.h"
 #include "reference/kernel_run.h"
 #include "reference/line_loop_model.h"
 #include "test_files.h"
@@ -275,8 +276,8 @@ TEST_P(FastLinesWalkTest, EveryKernelAgreesWithTheLineLoop) {
   const Outcome plain =
       test::ExpectEveryKernelAgrees(c.name, input, kAmple, c.mode);
   // The AVX2 walk of the other block width, which no kernel list holds;
-  // where this CPU cannot run it, OtherAvx2WidthTakesEveryCase skips.
-  if (const FastLinesKernelInfo* other = RunnableAvx2OtherWidthKernel()) {
+  // where it is left unrun, FastLinesWalkOtherAvx2Width skips and says why.
+  if (const FastLinesKernelInfo* other = reference::OtherAvx2WidthToCompare()) {
     const Outcome got =
         test::RunKernel(other->kernel, input, kAmple, c.mode, '\n');
     EXPECT_TRUE(test::Same(got, plain))
@@ -317,10 +318,10 @@ KOVREL_KERNEL_TESTS(FastLinesWalkKernelTest);
 // The same for the AVX2 walk of the other block width (32 bytes in a 64-bit
 // build, 64 in a 32-bit one).
 TEST(FastLinesWalkOtherAvx2Width, TakesEveryCaseAsPlainDoes) {
-  const FastLinesKernelInfo* other = RunnableAvx2OtherWidthKernel();
+  std::string why;
+  const FastLinesKernelInfo* other = reference::OtherAvx2WidthToCompare(&why);
   if (other == nullptr) {
-    GTEST_SKIP() << "the AVX2 walk needs AVX2, POPCNT, BMI1 and PCLMUL, which "
-                    "this CPU or build lacks";
+    GTEST_SKIP() << why;
   }
   const test::CodePageScope codePage{932};
   for (const WalkCase& c : WalkCases()) {

@@ -90,5 +90,24 @@ TEST(KernelList, NamesAFormThisBuildLacks) {
             "this build has no neon2 base64 form");
 }
 
+TEST(KernelList, HidesTheOtherAvx2WidthWithAvx2OrByItsName) {
+  std::string why;
+  const HiddenScope none(nullptr);
+  const FastLinesKernelInfo* const other = OtherAvx2WidthToCompare(&why);
+  if (other == nullptr) {
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(why, "");
+  const std::string name = other->name;
+  for (const std::string& hidden : {std::string("avx2"), name}) {
+    const HiddenScope scope(hidden.c_str());
+    EXPECT_EQ(OtherAvx2WidthToCompare(&why), nullptr) << hidden;
+    EXPECT_EQ(why.find("the " + hidden + " kernel is hidden by " + kHide), 0u)
+        << hidden << ": " << why;
+  }
+  const HiddenScope scope("avx512");
+  EXPECT_EQ(OtherAvx2WidthToCompare(&why), other);
+}
+
 }  // namespace
 }  // namespace kovrel::reference

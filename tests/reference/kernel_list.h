@@ -15,6 +15,7 @@
 
 #include "convert/base64_run.h"
 #include "convert/fast_lines.h"
+#include "convert/fast_lines_kernels.h"
 
 namespace kovrel::reference {
 
@@ -99,6 +100,31 @@ inline const std::vector<FastLinesKernelInfo>& KernelsToCompare() {
 }
 inline const std::vector<Base64RunDecoderInfo>& Base64FormsToCompare() {
   return ToCompare<Base64RunForms>();
+}
+
+// The AVX2 walk of the other block width (RunnableAvx2OtherWidthKernel),
+// which no list holds: the one to compare where it runs here and neither
+// it nor the avx2 kernel, whose CPU needs it shares, is hidden; else null,
+// with why in `why`.
+inline const FastLinesKernelInfo* OtherAvx2WidthToCompare(
+    std::string* why = nullptr) {
+  std::string reason = WhyUnrun<FusedPassKernels>("avx2");
+  const FastLinesKernelInfo* const other = RunnableAvx2OtherWidthKernel();
+  if (reason.empty() && other == nullptr) {
+    reason = "this build offers no AVX2 walk of the other block width";
+  }
+  if (reason.empty()) {
+    for (const auto& form : FusedPassKernels::Built()) {
+      if (std::string(form.info.name) == "avx2") {
+        reason =
+            WhyUnrun(FusedPassKernels::kKind, other->name, form.needs, true);
+      }
+    }
+  }
+  if (why != nullptr) {
+    *why = reason;
+  }
+  return reason.empty() ? other : nullptr;
 }
 
 // Prints, once per process and only when there is one, each form of the
