@@ -165,6 +165,7 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   static Match And(Match a, Match b) { return _mm256_and_si256(a, b); }
   static Match Or(Match a, Match b) { return _mm256_or_si256(a, b); }
   static Match None() { return _mm256_setzero_si256(); }
+  static Block Zero() { return _mm256_setzero_si256(); }
   static Mask Bits(Match m) {
     return static_cast<Mask>(_mm256_movemask_epi8(m));
   }
@@ -177,10 +178,6 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
                               -128 + (kJisLastByte - kJisFirstByte + 1))),
                           moved));
   }
-  // Bit 0 of each byte moved to its top bit: a 16-bit shift by 7 moves
-  // both bytes' bit 0.
-  static Mask Odd(Block b) { return Bits(_mm256_slli_epi16(b, 7)); }
-
   // Each bit of `m` as a byte of all ones or zeros: byte k of the mask to
   // bytes 8k..8k+7, then each byte's own bit.
   static Block BytesOf(Mask m) {
@@ -192,10 +189,18 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
     return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
   }
 
-  static Block ConvertPairs(Block b, Mask firsts, Mask seconds, Mask afterOdd) {
+  // Byte i: byte i - 1 of b; byte 0: the last of `before`.
+  static Block Preceding(Block b, Block before) {
+    return _mm256_alignr_epi8(b, _mm256_permute2x128_si256(before, b, 0x21),
+                              15);
+  }
+
+  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
+    // Bit 0 of each byte before moved to its top bit, which alone a blend
+    // reads: a 16-bit shift by 7 moves both bytes' bit 0.
+    const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
     const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), BytesOf(firsts));
-    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, BytesOf(afterOdd)),
-                              BytesOf(seconds));
+    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), BytesOf(seconds));
   }
 
   static Block SetLineFeeds(Block v, Mask where) {
@@ -308,17 +313,16 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
     return {Half::Or(a.low, b.low), Half::Or(a.high, b.high)};
   }
   static Match None() { return {Half::None(), Half::None()}; }
+  static Block Zero() { return {Half::Zero(), Half::Zero()}; }
   static Mask Bits(Match m) {
     return Join(Half::Bits(m.low), Half::Bits(m.high));
   }
   static Mask OutsideJis(Block b) {
     return Join(Half::OutsideJis(b.low), Half::OutsideJis(b.high));
   }
-  static Mask Odd(Block b) { return Join(Half::Odd(b.low), Half::Odd(b.high)); }
-  static Block ConvertPairs(Block b, Mask firsts, Mask seconds, Mask afterOdd) {
-    return {Half::ConvertPairs(b.low, Low(firsts), Low(seconds), Low(afterOdd)),
-            Half::ConvertPairs(b.high, High(firsts), High(seconds),
-                               High(afterOdd))};
+  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
+    return {Half::ConvertPairs(b.low, before.high, Low(firsts), Low(seconds)),
+            Half::ConvertPairs(b.high, b.low, High(firsts), High(seconds))};
   }
   static Block SetLineFeeds(Block v, Mask where) {
     return {Half::SetLineFeeds(v.low, Low(where)),

@@ -43,7 +43,8 @@ inline __m256i ConvertJisPairsAvx2(__m256i block) {
 // ConvertJisPair's arithmetic byte by byte, for the walk of the AVX2
 // kernel, where a pair may start at any byte: each byte of `block` taken
 // as a pair's first byte (a lead), or as its second (a trail) after an odd
-// first byte where `afterOdd` is all ones, else after an even one. Bytes
+// first byte where `afterOdd`'s byte has its top bit set (all a blend
+// reads), else after an even one. Bytes
 // outside 0x21..0x7E give what the caller never keeps.
 inline __m256i JisLeadsAvx2(__m256i block) {
   // (first - 0x21) / 2 in each byte: a 16-bit shift, the bit it brings
