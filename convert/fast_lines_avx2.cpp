@@ -212,11 +212,33 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
     return (m >> (kGroup * g)) & 0xFF;
   }
 
-  // The bytes of `kept` and of `ends` up to (not with) group `g`, together.
-  static std::size_t OutputBefore(Mask kept, Mask ends, unsigned g) {
-    const Mask below =
-        static_cast<Mask>((std::uint64_t{1} << (kGroup * g)) - 1);
-    return Count(kept & below) + Count(ends & below);
+  // The masks a store's places are counted from. With 64-bit words
+  // `kept` and `ends` sit side by side in one, and one count takes the
+  // bytes of both; with 32-bit words that would be two counts and more.
+  static constexpr bool kSideBySide = sizeof(std::size_t) >= 8;
+  struct Output {
+    std::uint64_t both;  // kept, and with kSideBySide ends above it
+    Mask ends;           // without kSideBySide
+  };
+  static Output OutputOf(Mask kept, Mask ends) {
+    if constexpr (kSideBySide) {
+      return {std::uint64_t{kept} | std::uint64_t{ends} << kWidth, 0};
+    } else {
+      return {kept, ends};
+    }
+  }
+
+  // The bytes of `kept` and of `ends` up to (not with) group `g`, together;
+  // g = 4: all of them.
+  static std::size_t OutputBefore(Output o, unsigned g) {
+    const std::uint64_t below = (std::uint64_t{1} << (kGroup * g)) - 1;
+    if constexpr (kSideBySide) {
+      return static_cast<std::size_t>(
+          __builtin_popcountll(o.both & (below | below << kWidth)));
+    } else {
+      return Count(static_cast<Mask>(o.both & below)) +
+             Count(o.ends & static_cast<Mask>(below));
+    }
   }
 
   // Squeezes each group of 8 bytes to its kept ones, then widens it with a
@@ -233,6 +255,7 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   //   6 bytes count; the next group's store writes over the rest.
   static unsigned char* StoreWithCr(Block v, Mask kept, Mask ends,
                                     unsigned char* q) {
+    const Output output = OutputOf(kept, ends);
     const __m128i lane0 = _mm_castpd_si128(_mm_loadh_pd(
         _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
             kStoreTables.squeezeLow[GroupOf(kept, 0)]))),
@@ -262,16 +285,13 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
     const Block second = widen(_mm256_unpackhi_epi64(squeezed, crs), 1, 3);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
                      _mm256_castsi256_si128(first));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(q + OutputBefore(kept, ends, 1)),
-        _mm256_castsi256_si128(second));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(q + OutputBefore(kept, ends, 2)),
-        _mm256_extracti128_si256(first, 1));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(q + OutputBefore(kept, ends, 3)),
-        _mm256_extracti128_si256(second, 1));
-    return q + Count(kept) + Count(ends);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + OutputBefore(output, 1)),
+                     _mm256_castsi256_si128(second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + OutputBefore(output, 2)),
+                     _mm256_extracti128_si256(first, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + OutputBefore(output, 3)),
+                     _mm256_extracti128_si256(second, 1));
+    return q + OutputBefore(output, 4);
   }
 };
 
