@@ -188,6 +188,24 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
     const Block bit = _mm256_set1_epi64x(0x8040201008040201ll);
     return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
   }
+  // Byte i of `spread`, a byte of a mask, all ones where its bit i % 8 is
+  // set.
+  static Block EachBit(Block spread) {
+    const Block bit = _mm256_set1_epi64x(0x8040201008040201ll);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+  }
+  // The same for the mask in each 64-bit element of `broadcast`: its
+  // bytes 0..3 (`high` false) or 4..7.
+  static Block BytesOfSpread(Block broadcast, bool high) {
+    const Block spread = _mm256_shuffle_epi8(
+        broadcast,
+        high
+            ? _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5,
+                               6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7)
+            : _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                               2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+    return EachBit(spread);
+  }
 
   // Byte i: byte i - 1 of b; byte 0: the last of `before`.
   static Block Preceding(Block b, Block before) {
@@ -201,6 +219,15 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
     const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
     const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), BytesOf(firsts));
     return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), BytesOf(seconds));
+  }
+  // The same with `firsts` and `seconds` as bytes of all ones.
+  static Block ConvertPairsAt(Block b, Block before, Block firsts,
+                              Block seconds) {
+    // Bit 0 of each byte before moved to its top bit, which alone a blend
+    // reads: a 16-bit shift by 7 moves both bytes' bit 0.
+    const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
+    const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), firsts);
+    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), seconds);
   }
 
   static Block SetLineFeeds(Block v, Mask where) {
@@ -341,8 +368,20 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
     return Join(Half::OutsideJis(b.low), Half::OutsideJis(b.high));
   }
   static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
-    return {Half::ConvertPairs(b.low, before.high, Low(firsts), Low(seconds)),
-            Half::ConvertPairs(b.high, b.low, High(firsts), High(seconds))};
+    if constexpr (Half::kSideBySide) {
+      // Each mask broadcast once for both halves.
+      const __m256i f = _mm256_set1_epi64x(static_cast<long long>(firsts));
+      const __m256i s = _mm256_set1_epi64x(static_cast<long long>(seconds));
+      return {Half::ConvertPairsAt(b.low, before.high,
+                                   Half::BytesOfSpread(f, false),
+                                   Half::BytesOfSpread(s, false)),
+              Half::ConvertPairsAt(b.high, b.low, Half::BytesOfSpread(f, true),
+                                   Half::BytesOfSpread(s, true))};
+    } else {
+      // With 32-bit words a 64-bit mask is two words anyway.
+      return {Half::ConvertPairs(b.low, before.high, Low(firsts), Low(seconds)),
+              Half::ConvertPairs(b.high, b.low, High(firsts), High(seconds))};
+    }
   }
   static Block SetLineFeeds(Block v, Mask where) {
     return {Half::SetLineFeeds(v.low, Low(where)),
