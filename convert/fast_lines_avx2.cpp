@@ -297,19 +297,38 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
         v, _mm256_inserti128_si256(_mm256_castsi128_si256(lane0), lane1, 1));
     const Mask lf = Bits(Is(squeezed, kLineFeed));
     const Block crs = _mm256_set1_epi8(kCarriageReturn);
-    const auto widen = [lf](Block groups, unsigned g0, unsigned g1) {
+    // Where the row of each group's LFs starts in withCr: each byte of lf
+    // times a row's 16 bytes. With 64-bit words, in two shifts: groups 0
+    // and 2 (each lane's first) in the 16-bit halves of one word, 1 and 3
+    // in another (with 32-bit words, no faster).
+    static_assert(sizeof(kStoreTables.withCr[0]) == 16);
+    std::size_t rows[4];
+    if constexpr (kSideBySide) {
+      const std::uint32_t firstRows = (std::uint32_t{lf} << 4) & 0x0FF00FF0u;
+      const std::uint32_t secondRows = (std::uint32_t{lf} >> 4) & 0x0FF00FF0u;
+      rows[0] = firstRows & 0xFFFF;
+      rows[1] = secondRows & 0xFFFF;
+      rows[2] = firstRows >> 16;
+      rows[3] = secondRows >> 16;
+    } else {
+      for (unsigned g = 0; g < 4; ++g) {
+        rows[g] = std::size_t{GroupOf(lf, g)} * 16;
+      }
+    }
+    const auto widen = [](Block groups, std::size_t row0, std::size_t row1) {
+      const auto* const table =
+          reinterpret_cast<const unsigned char*>(kStoreTables.withCr);
       const Block pattern = _mm256_inserti128_si256(
           _mm256_castsi128_si256(
-              _mm_load_si128(reinterpret_cast<const __m128i*>(
-                  kStoreTables.withCr[GroupOf(lf, g0)]))),
-          _mm_load_si128(reinterpret_cast<const __m128i*>(
-              kStoreTables.withCr[GroupOf(lf, g1)])),
-          1);
+              _mm_load_si128(reinterpret_cast<const __m128i*>(table + row0))),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(table + row1)), 1);
       return _mm256_shuffle_epi8(groups, pattern);
     };
     // Groups 0 and 2 (each lane's first), 1 and 3 (each lane's second).
-    const Block first = widen(_mm256_unpacklo_epi64(squeezed, crs), 0, 2);
-    const Block second = widen(_mm256_unpackhi_epi64(squeezed, crs), 1, 3);
+    const Block first =
+        widen(_mm256_unpacklo_epi64(squeezed, crs), rows[0], rows[2]);
+    const Block second =
+        widen(_mm256_unpackhi_epi64(squeezed, crs), rows[1], rows[3]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
                      _mm256_castsi256_si128(first));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q + OutputBefore(output, 1)),
