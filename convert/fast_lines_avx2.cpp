@@ -165,6 +165,7 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   static Match And(Match a, Match b) { return _mm256_and_si256(a, b); }
   static Match Or(Match a, Match b) { return _mm256_or_si256(a, b); }
   static Match None() { return _mm256_setzero_si256(); }
+  static Block Zero() { return _mm256_setzero_si256(); }
   static Mask Bits(Match m) {
     return static_cast<Mask>(_mm256_movemask_epi8(m));
   }
@@ -177,10 +178,6 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
                               -128 + (kJisLastByte - kJisFirstByte + 1))),
                           moved));
   }
-  // Bit 0 of each byte moved to its top bit: a 16-bit shift by 7 moves
-  // both bytes' bit 0.
-  static Mask Odd(Block b) { return Bits(_mm256_slli_epi16(b, 7)); }
-
   // Each bit of `m` as a byte of all ones or zeros: byte k of the mask to
   // bytes 8k..8k+7, then each byte's own bit.
   static Block BytesOf(Mask m) {
@@ -191,11 +188,46 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
     const Block bit = _mm256_set1_epi64x(0x8040201008040201ll);
     return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
   }
+  // Byte i of `spread`, a byte of a mask, all ones where its bit i % 8 is
+  // set.
+  static Block EachBit(Block spread) {
+    const Block bit = _mm256_set1_epi64x(0x8040201008040201ll);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+  }
+  // The same for the mask in each 64-bit element of `broadcast`: its
+  // bytes 0..3 (`high` false) or 4..7.
+  static Block BytesOfSpread(Block broadcast, bool high) {
+    const Block spread = _mm256_shuffle_epi8(
+        broadcast,
+        high
+            ? _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5,
+                               6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7)
+            : _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                               2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+    return EachBit(spread);
+  }
 
-  static Block ConvertPairs(Block b, Mask firsts, Mask seconds, Mask afterOdd) {
+  // Byte i: byte i - 1 of b; byte 0: the last of `before`.
+  static Block Preceding(Block b, Block before) {
+    return _mm256_alignr_epi8(b, _mm256_permute2x128_si256(before, b, 0x21),
+                              15);
+  }
+
+  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
+    // Bit 0 of each byte before moved to its top bit, which alone a blend
+    // reads: a 16-bit shift by 7 moves both bytes' bit 0.
+    const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
     const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), BytesOf(firsts));
-    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, BytesOf(afterOdd)),
-                              BytesOf(seconds));
+    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), BytesOf(seconds));
+  }
+  // The same with `firsts` and `seconds` as bytes of all ones.
+  static Block ConvertPairsAt(Block b, Block before, Block firsts,
+                              Block seconds) {
+    // Bit 0 of each byte before moved to its top bit, which alone a blend
+    // reads: a 16-bit shift by 7 moves both bytes' bit 0.
+    const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
+    const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), firsts);
+    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), seconds);
   }
 
   static Block SetLineFeeds(Block v, Mask where) {
@@ -207,11 +239,33 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
     return (m >> (kGroup * g)) & 0xFF;
   }
 
-  // The bytes of `kept` and of `ends` up to (not with) group `g`, together.
-  static std::size_t OutputBefore(Mask kept, Mask ends, unsigned g) {
-    const Mask below =
-        static_cast<Mask>((std::uint64_t{1} << (kGroup * g)) - 1);
-    return Count(kept & below) + Count(ends & below);
+  // The masks a store's places are counted from. With 64-bit words
+  // `kept` and `ends` sit side by side in one, and one count takes the
+  // bytes of both; with 32-bit words that would be two counts and more.
+  static constexpr bool kSideBySide = sizeof(std::size_t) >= 8;
+  struct Output {
+    std::uint64_t both;  // kept, and with kSideBySide ends above it
+    Mask ends;           // without kSideBySide
+  };
+  static Output OutputOf(Mask kept, Mask ends) {
+    if constexpr (kSideBySide) {
+      return {std::uint64_t{kept} | std::uint64_t{ends} << kWidth, 0};
+    } else {
+      return {kept, ends};
+    }
+  }
+
+  // The bytes of `kept` and of `ends` up to (not with) group `g`, together;
+  // g = 4: all of them.
+  static std::size_t OutputBefore(Output o, unsigned g) {
+    const std::uint64_t below = (std::uint64_t{1} << (kGroup * g)) - 1;
+    if constexpr (kSideBySide) {
+      return static_cast<std::size_t>(
+          __builtin_popcountll(o.both & (below | below << kWidth)));
+    } else {
+      return Count(static_cast<Mask>(o.both & below)) +
+             Count(o.ends & static_cast<Mask>(below));
+    }
   }
 
   // Squeezes each group of 8 bytes to its kept ones, then widens it with a
@@ -228,6 +282,7 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   //   6 bytes count; the next group's store writes over the rest.
   static unsigned char* StoreWithCr(Block v, Mask kept, Mask ends,
                                     unsigned char* q) {
+    const Output output = OutputOf(kept, ends);
     const __m128i lane0 = _mm_castpd_si128(_mm_loadh_pd(
         _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
             kStoreTables.squeezeLow[GroupOf(kept, 0)]))),
@@ -242,31 +297,47 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
         v, _mm256_inserti128_si256(_mm256_castsi128_si256(lane0), lane1, 1));
     const Mask lf = Bits(Is(squeezed, kLineFeed));
     const Block crs = _mm256_set1_epi8(kCarriageReturn);
-    const auto widen = [lf](Block groups, unsigned g0, unsigned g1) {
+    // Where the row of each group's LFs starts in withCr: each byte of lf
+    // times a row's 16 bytes. With 64-bit words, in two shifts: groups 0
+    // and 2 (each lane's first) in the 16-bit halves of one word, 1 and 3
+    // in another (with 32-bit words, no faster).
+    static_assert(sizeof(kStoreTables.withCr[0]) == 16);
+    std::size_t rows[4];
+    if constexpr (kSideBySide) {
+      const std::uint32_t firstRows = (std::uint32_t{lf} << 4) & 0x0FF00FF0u;
+      const std::uint32_t secondRows = (std::uint32_t{lf} >> 4) & 0x0FF00FF0u;
+      rows[0] = firstRows & 0xFFFF;
+      rows[1] = secondRows & 0xFFFF;
+      rows[2] = firstRows >> 16;
+      rows[3] = secondRows >> 16;
+    } else {
+      for (unsigned g = 0; g < 4; ++g) {
+        rows[g] = std::size_t{GroupOf(lf, g)} * 16;
+      }
+    }
+    const auto widen = [](Block groups, std::size_t row0, std::size_t row1) {
+      const auto* const table =
+          reinterpret_cast<const unsigned char*>(kStoreTables.withCr);
       const Block pattern = _mm256_inserti128_si256(
           _mm256_castsi128_si256(
-              _mm_load_si128(reinterpret_cast<const __m128i*>(
-                  kStoreTables.withCr[GroupOf(lf, g0)]))),
-          _mm_load_si128(reinterpret_cast<const __m128i*>(
-              kStoreTables.withCr[GroupOf(lf, g1)])),
-          1);
+              _mm_load_si128(reinterpret_cast<const __m128i*>(table + row0))),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(table + row1)), 1);
       return _mm256_shuffle_epi8(groups, pattern);
     };
     // Groups 0 and 2 (each lane's first), 1 and 3 (each lane's second).
-    const Block first = widen(_mm256_unpacklo_epi64(squeezed, crs), 0, 2);
-    const Block second = widen(_mm256_unpackhi_epi64(squeezed, crs), 1, 3);
+    const Block first =
+        widen(_mm256_unpacklo_epi64(squeezed, crs), rows[0], rows[2]);
+    const Block second =
+        widen(_mm256_unpackhi_epi64(squeezed, crs), rows[1], rows[3]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
                      _mm256_castsi256_si128(first));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(q + OutputBefore(kept, ends, 1)),
-        _mm256_castsi256_si128(second));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(q + OutputBefore(kept, ends, 2)),
-        _mm256_extracti128_si256(first, 1));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(q + OutputBefore(kept, ends, 3)),
-        _mm256_extracti128_si256(second, 1));
-    return q + Count(kept) + Count(ends);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + OutputBefore(output, 1)),
+                     _mm256_castsi256_si128(second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + OutputBefore(output, 2)),
+                     _mm256_extracti128_si256(first, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + OutputBefore(output, 3)),
+                     _mm256_extracti128_si256(second, 1));
+    return q + OutputBefore(output, 4);
   }
 };
 
@@ -308,17 +379,28 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
     return {Half::Or(a.low, b.low), Half::Or(a.high, b.high)};
   }
   static Match None() { return {Half::None(), Half::None()}; }
+  static Block Zero() { return {Half::Zero(), Half::Zero()}; }
   static Mask Bits(Match m) {
     return Join(Half::Bits(m.low), Half::Bits(m.high));
   }
   static Mask OutsideJis(Block b) {
     return Join(Half::OutsideJis(b.low), Half::OutsideJis(b.high));
   }
-  static Mask Odd(Block b) { return Join(Half::Odd(b.low), Half::Odd(b.high)); }
-  static Block ConvertPairs(Block b, Mask firsts, Mask seconds, Mask afterOdd) {
-    return {Half::ConvertPairs(b.low, Low(firsts), Low(seconds), Low(afterOdd)),
-            Half::ConvertPairs(b.high, High(firsts), High(seconds),
-                               High(afterOdd))};
+  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
+    if constexpr (Half::kSideBySide) {
+      // Each mask broadcast once for both halves.
+      const __m256i f = _mm256_set1_epi64x(static_cast<long long>(firsts));
+      const __m256i s = _mm256_set1_epi64x(static_cast<long long>(seconds));
+      return {Half::ConvertPairsAt(b.low, before.high,
+                                   Half::BytesOfSpread(f, false),
+                                   Half::BytesOfSpread(s, false)),
+              Half::ConvertPairsAt(b.high, b.low, Half::BytesOfSpread(f, true),
+                                   Half::BytesOfSpread(s, true))};
+    } else {
+      // With 32-bit words a 64-bit mask is two words anyway.
+      return {Half::ConvertPairs(b.low, before.high, Low(firsts), Low(seconds)),
+              Half::ConvertPairs(b.high, b.low, High(firsts), High(seconds))};
+    }
   }
   static Block SetLineFeeds(Block v, Mask where) {
     return {Half::SetLineFeeds(v.low, Low(where)),

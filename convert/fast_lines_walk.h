@@ -15,17 +15,18 @@
 //     static Match And(Match a, Match b);
 //     static Match Or(Match a, Match b);
 //     static Match None();                  // no byte
+//     static Block Zero();                  // a block of zeros
 //     static Mask Bits(Match m);
 //     static Mask OutsideJis(Block b);      // not in 0x21..0x7E
-//     static Mask Odd(Block b);             // bit 0 of each byte
 //     static Mask PrefixXor(Mask m);        // bit i: XOR of bits 0..i
 //     static std::size_t Count(Mask m);     // bits set
 //     static std::size_t FirstBit(Mask m);  // m != 0
 //     static std::size_t LastBit(Mask m);   // m != 0
 //     // b with each first byte of a pair (`firsts`) a Shift_JIS lead and
-//     // each second a trail, after an odd first byte where `afterOdd`.
-//     static Block ConvertPairs(Block b, Mask firsts, Mask seconds,
-//                               Mask afterOdd);
+//     // each second a trail, by the byte before it (byte 0's: the last of
+//     // `before`, the block before).
+//     static Block ConvertPairs(Block b, Block before, Mask firsts,
+//                               Mask seconds);
 //     static Block SetLineFeeds(Block v, Mask where);
 //     // Stores the `kept` bytes of v in order at q, a CR before each of
 //     // `ends` (LFs of v, within kept); returns the end of them. Writes at
@@ -135,7 +136,9 @@ struct LineWalk {
     Mask set = 0;     // all ones while the two-byte set is in force
     Mask escape = 0;  // bytes 0 and 1 that end an escape begun before
     Mask pair = 0;    // bit 0: byte 0 is the second byte of a pair
-    Mask odd = 0;     // bit 0: the byte before the block is odd
+    // The block before, whose last byte is the first of that pair; any
+    // block where `pair` is clear.
+    Block before = V::Zero();
   };
 
   // One block's bytes, classified.
@@ -151,7 +154,6 @@ struct LineWalk {
     Mask kept;        // what reaches the output: not escapes, not CR of CR LF
     Mask text2;       // two-byte text
     Mask firsts;      // the first byte of each pair of two-byte text
-    Mask odd;         // bytes with bit 0 set (a trail depends on its lead's)
     Mask lineStarts;  // the first byte of each line
   };
 
@@ -224,14 +226,13 @@ struct LineWalk {
   //   escapes         ..111....111....
   //   text2           .....1111.......
   //   firsts          .....1.1........
-  static void ClassifySets(const Window& w, const Carry& c, Bytes& x) {
+  static void ClassifySets(const Carry& c, Bytes& x) {
     x.inTwo = V::PrefixXor(x.toTwo | x.toOne) ^ c.set;
     x.escapes = x.esc | static_cast<Mask>(x.esc << 1) |
                 static_cast<Mask>(x.esc << 2) | c.escape;
     x.kept = static_cast<Mask>(~(x.escapes | x.crOfCrLf));
     x.text2 = x.inTwo & x.kept & static_cast<Mask>(~x.ends);
     x.firsts = Firsts(x.text2, c.pair);
-    x.odd = V::Odd(w.b);
   }
 
   // The block's bytes as masks. `lineSoFar`: the bytes of the line open
@@ -241,7 +242,7 @@ struct LineWalk {
     Bytes x;
     ClassifyLineEnds(w, x);
     ClassifyEscapes(w, x);
-    ClassifySets(w, c, x);
+    ClassifySets(c, x);
     x.lineStarts = static_cast<Mask>(x.ends << 1) | Mask{lineSoFar == 0};
     return x;
   }
@@ -324,18 +325,15 @@ struct LineWalk {
   // --- Step 3: convert -------------------------------------------------------
 
   // The block with each pair's first byte a lead and its second a trail
-  // (after the odd or even byte before it; byte 0's from the carry), and
-  // each lone CR or NUL that ends a line an LF.
+  // (after the odd or even byte before it, which for byte 0 is the last of
+  // the block before), and each lone CR or NUL that ends a line an LF.
   //
   //   byte       0123456789abcdef
   //   firsts     .....1.1........
   //   seconds    ......1.1.......
-  //   odd << 1   ......1..1......   (the carry's bit at byte 0)
-  //   afterOdd   ......1.........
   static Block Convert(const Window& w, const Bytes& x, const Carry& c) {
     const Mask seconds = x.text2 & static_cast<Mask>(~x.firsts);
-    const Mask afterOdd = seconds & (static_cast<Mask>(x.odd << 1) | c.odd);
-    const Block v = V::ConvertPairs(w.b, x.firsts, seconds, afterOdd);
+    const Block v = V::ConvertPairs(w.b, c.before, x.firsts, seconds);
     const Mask toLf = x.ends & static_cast<Mask>(~x.lf);
     return toLf != 0 ? V::SetLineFeeds(v, toLf) : v;
   }
@@ -385,18 +383,19 @@ struct LineWalk {
 
   // The set at the last byte (L); an ESC at L - 1 or L leaves its last
   // bytes to the next block (E the ESC, k and f the two bytes after it); a
-  // pair's first byte at L leaves its second, and whether the first is odd:
+  // pair's first byte at L leaves its second, and the block (whose byte L
+  // tells the second's trail):
   //
   //   byte         L-2 L-1 L | 0  1    (0 and 1 of the next block)
   //   ESC at L-1   .   E   k | f  .    escape = bit 0
   //   ESC at L     .   .   E | k  f    escape = bits 0 and 1
-  static Carry CarryOn(const Bytes& x) {
+  static Carry CarryOn(const Window& w, const Bytes& x) {
     Carry c;
     c.set = static_cast<Mask>(Mask{0} - (x.inTwo >> kLastByte));
     c.escape =
         static_cast<Mask>((x.esc >> (kLastByte - 1)) | (x.esc >> kLastByte));
     c.pair = static_cast<Mask>(x.firsts >> kLastByte);
-    c.odd = static_cast<Mask>(x.odd >> kLastByte);
+    c.before = w.b;
     return c;
   }
 
@@ -456,7 +455,7 @@ struct LineWalk {
         unsigned char* const blockOut = q;
         q = Store(Convert(w, x, carry), x, q);
         Commit(x, p, blockOut, lineStart, lineOut, lineMode);
-        carry = CarryOn(x);
+        carry = CarryOn(w, x);
         p += kBlock;
       }
       done.consumed = static_cast<std::size_t>(lineStart - in);

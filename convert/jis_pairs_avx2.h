@@ -43,18 +43,17 @@ inline __m256i ConvertJisPairsAvx2(__m256i block) {
 // ConvertJisPair's arithmetic byte by byte, for the walk of the AVX2
 // kernel, where a pair may start at any byte: each byte of `block` taken
 // as a pair's first byte (a lead), or as its second (a trail) after an odd
-// first byte where `afterOdd` is all ones, else after an even one. Bytes
+// first byte where `afterOdd`'s byte has its top bit set (all a blend
+// reads), else after an even one. Bytes
 // outside 0x21..0x7E give what the caller never keeps.
 inline __m256i JisLeadsAvx2(__m256i block) {
-  // (first - 0x21) / 2 in each byte: a 16-bit shift, the bit it brings
-  // from the byte above cleared.
-  const __m256i half = _mm256_and_si256(
-      _mm256_srli_epi16(_mm256_sub_epi8(block, _mm256_set1_epi8(0x21)), 1),
-      _mm256_set1_epi8(0x7F));
-  // A lead above 0x9F, from a half above 0x1E, moves up by 0x40.
+  // (first + 1) / 2 in each byte, the average with zero: 0x21 and 0x22 give
+  // 0x11, so a lead from 0x81 on is that plus 0x70.
+  const __m256i half = _mm256_avg_epu8(block, _mm256_setzero_si256());
+  // A lead above 0x9F, from a first byte above 0x5E, moves up by 0x40.
   const __m256i above = _mm256_and_si256(
-      _mm256_cmpgt_epi8(half, _mm256_set1_epi8(0x1E)), _mm256_set1_epi8(0x40));
-  return _mm256_add_epi8(_mm256_add_epi8(half, _mm256_set1_epi8(-0x7F)), above);
+      _mm256_cmpgt_epi8(block, _mm256_set1_epi8(0x5E)), _mm256_set1_epi8(0x40));
+  return _mm256_add_epi8(_mm256_add_epi8(half, _mm256_set1_epi8(0x70)), above);
 }
 
 inline __m256i JisTrailsAvx2(__m256i block, __m256i afterOdd) {
