@@ -201,7 +201,7 @@ fi
 if [ "${BENCH_MICRO:-1}" != 0 ]; then
   echo
   echo "== micro-benchmarks (bytes=...G/s is GB/s, 10^9 bytes a second;"
-  echo "   fused pass targets: >= 1.5 GB/s with avx2, >= 2.5 GB/s with avx512)"
+  echo "   fused pass goals: >= 3 GB/s with avx2, >= 6 GB/s with avx512)"
   "$micro_bench"
 fi
 echo
