@@ -4,8 +4,10 @@
 // program does it (open into memory, convert, output discarded) with each
 // kernel pinned and with the one the program chooses.
 //   kernel_timing [FILE [ROUNDS]]
-// Rounds go over the kernels in turn, so that a busy moment of the machine
-// falls on all of them; the best round of each is shown.
+// The passes run each kernel's rounds together, kernel after kernel; the
+// whole conversions go over the kernels in turn each round, so that a busy
+// moment of the machine falls on all of them. The best round of each is
+// shown.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
