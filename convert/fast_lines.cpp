@@ -48,7 +48,8 @@ FastLinesKernel active = nullptr;
 
 const FastLinesKernelInfo* RunnableAvx2OtherWidthKernel() {
 #if defined(KOVREL_SIMD_X86)
-  if (simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul()) {
+  // It needs what the avx2 kernel of the list needs.
+  if (Kernels().RunnableNamed("avx2") != nullptr) {
     return Avx2OtherWidthFastLinesKernel();
   }
 #endif

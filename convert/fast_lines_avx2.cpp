@@ -181,12 +181,10 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   // Each bit of `m` as a byte of all ones or zeros: byte k of the mask to
   // bytes 8k..8k+7, then each byte's own bit.
   static Block BytesOf(Mask m) {
-    const Block spread = _mm256_shuffle_epi8(
+    return EachBit(_mm256_shuffle_epi8(
         _mm256_set1_epi32(static_cast<int>(m)),
         _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
-                         2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
-    const Block bit = _mm256_set1_epi64x(0x8040201008040201ll);
-    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+                         2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3)));
   }
   // Byte i of `spread`, a byte of a mask, all ones where its bit i % 8 is
   // set.
@@ -213,6 +211,9 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
                               15);
   }
 
+  // Written out rather than through ConvertPairsAt: that call changes how
+  // GCC allocates the 32-bit build's registers in the walk, which then runs
+  // about 5 % slower under wine (the same instructions otherwise).
   static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
     // Bit 0 of each byte before moved to its top bit, which alone a blend
     // reads: a 16-bit shift by 7 moves both bytes' bit 0.

@@ -41,10 +41,8 @@ struct LineCut {
 // copied there too (blocks stored whole, within capacity - 1 bytes).
 inline LineCut CutLine(const unsigned char* p, std::uint32_t left,
                        std::uint32_t capacity, char* copy) {
-  if (capacity == 0) {
-    return {0, 0};
-  }
-  const std::uint32_t room = left < capacity - 1 ? left : capacity - 1;
+  const std::uint32_t most = capacity > 0 ? capacity - 1 : 0;
+  const std::uint32_t room = left < most ? left : most;
   if (room == 0) {
     return {0, 0};
   }
