@@ -93,8 +93,10 @@ constexpr Base64RunDecoderInfo kPlain{"plain", &DecodeBase64RunPlain};
 constexpr Base64RunDecoderInfo kSse2{"sse2", &DecodeBase64RunSse2};
 #endif
 
-// Narrowest first; the widest that runs here is chosen, on every x86 build
-// (the 32-bit one too, which leaves the AVX-512 kernel unchosen).
+// Narrowest first; the widest that runs here is chosen, but with 32-bit
+// words, as for the kernels, the AVX2 form over the AVX-512 one, whose
+// masks there go through memory in halves and whose first-bit count of
+// a 64-bit mask is a library call.
 const BuiltForms<Base64RunDecoderInfo, 4>& Decoders() {
   static const BuiltForms<Base64RunDecoderInfo, 4> list = [] {
     BuiltForms<Base64RunDecoderInfo, 4> l;
@@ -104,7 +106,8 @@ const BuiltForms<Base64RunDecoderInfo, 4>& Decoders() {
 #endif
 #if defined(KOVREL_SIMD_X86)
     l.Add(Avx2Base64RunDecoder(), "AVX2", simd::CpuHasAvx2());
-    l.Add(Avx512Base64RunDecoder(), "AVX-512 VBMI2", simd::CpuHasAvx512Vbmi2());
+    l.Add(Avx512Base64RunDecoder(), "AVX-512 VBMI2", simd::CpuHasAvx512Vbmi2(),
+          simd::kWordIs64Bits);
 #endif
     return l;
   }();

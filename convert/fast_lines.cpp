@@ -11,12 +11,6 @@
 namespace kovrel {
 namespace {
 
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr bool kWordIs64Bits = true;
-#else
-constexpr bool kWordIs64Bits = false;
-#endif
-
 const BuiltForms<FastLinesKernelInfo, 4>& Kernels() {
   static const BuiltForms<FastLinesKernelInfo, 4> list = [] {
     BuiltForms<FastLinesKernelInfo, 4> l;
@@ -28,10 +22,8 @@ const BuiltForms<FastLinesKernelInfo, 4>& Kernels() {
     l.Add(Sse2FastLinesKernel(), "SSE2", true);
     l.Add(Avx2FastLinesKernel(), "AVX2, POPCNT, BMI1 and PCLMUL",
           simd::CpuHasAvx2() && simd::CpuHasPopcntBmi1Pclmul());
-    // With 32-bit words each 64-bit mask of the AVX-512 kernel is split in
-    // two, and the AVX2 kernel converts faster.
     l.Add(Avx512FastLinesKernel(), "AVX-512 VBMI2", simd::CpuHasAvx512Vbmi2(),
-          kWordIs64Bits);
+          simd::kWordIs64Bits);
 #endif
 #if defined(KOVREL_SIMD_NEON)
     // Every 64-bit ARM CPU has NEON.

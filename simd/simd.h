@@ -24,6 +24,16 @@
 
 namespace kovrel::simd {
 
+// Whether this build's general registers hold 64 bits: with 32, each
+// 64-bit mask of the AVX-512 code is two registers, moved through memory
+// in halves, and the AVX2 forms run faster.
+#if defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__) || \
+    defined(_M_ARM64)
+inline constexpr bool kWordIs64Bits = true;
+#else
+inline constexpr bool kWordIs64Bits = false;
+#endif
+
 // AVX2, with the system saving the 256-bit registers.
 bool CpuHasAvx2();
 

@@ -148,7 +148,12 @@ TEST(Base64Run, ListsEveryFormOfTheBuildAndChoosesTheWidest) {
 #endif
   EXPECT_EQ(built, expectedBuilt);
   EXPECT_EQ(runs, expectedRuns);
-  // The widest that runs, with 32-bit words too; a scope puts it back.
+  // The widest that runs; with 32-bit words, AVX-512 is left for pinning.
+  // A scope puts it back.
+  std::string chosen = expectedRuns.back();
+  if (!simd::kWordIs64Bits && chosen == "avx512") {
+    chosen = expectedRuns[expectedRuns.size() - 2];
+  }
   const auto activeName = [] {
     for (const BuiltBase64RunDecoder& form : BuiltBase64RunDecoders()) {
       if (form.info.decoder == ActiveBase64RunDecoder()) {
@@ -157,7 +162,7 @@ TEST(Base64Run, ListsEveryFormOfTheBuildAndChoosesTheWidest) {
     }
     return std::string("none");
   };
-  EXPECT_EQ(activeName(), expectedRuns.back());
+  EXPECT_EQ(activeName(), chosen);
   for (const std::string& name : runs) {
     {
       const reference::Base64FormScope outer(name.c_str());
@@ -169,10 +174,10 @@ TEST(Base64Run, ListsEveryFormOfTheBuildAndChoosesTheWidest) {
       }
       EXPECT_EQ(activeName(), name);
     }
-    EXPECT_EQ(activeName(), expectedRuns.back());
+    EXPECT_EQ(activeName(), chosen);
   }
   EXPECT_FALSE(reference::Base64FormScope("no such form").pinned());
-  EXPECT_EQ(activeName(), expectedRuns.back());
+  EXPECT_EQ(activeName(), chosen);
 }
 
 TEST(Base64Run, EveryFormDecodesAsThePlainOne) {

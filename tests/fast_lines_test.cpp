@@ -362,11 +362,9 @@ TEST_F(FastLinesTest, OffersEveryKernelThisCpuRuns) {
   EXPECT_EQ(runs, expectedRuns);
   // The widest is chosen; with 32-bit words, AVX-512 is left for pinning.
   std::string chosen = expectedRuns.back();
-#if !defined(__x86_64__) && !defined(_M_X64)
-  if (chosen == "avx512") {
+  if (!simd::kWordIs64Bits && chosen == "avx512") {
     chosen = expectedRuns[expectedRuns.size() - 2];
   }
-#endif
   const auto activeName = [] {
     for (const BuiltFastLinesKernel& kernel : BuiltFastLinesKernels()) {
       if (kernel.runsHere && kernel.info.kernel == ActiveFastLinesKernel()) {
