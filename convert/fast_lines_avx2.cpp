@@ -298,9 +298,9 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
         v, _mm256_inserti128_si256(_mm256_castsi128_si256(lane0), lane1, 1));
   }
 
-  // With 32-bit words the test for it costs the blocks of LF lines more
-  // than it saves on CR LF ones (a register for the CRs).
-  static constexpr bool kKeepsCrOfCrLf = kSideBySide;
+  // Not in this walk: in either program its blocks of LF lines lose more
+  // to the test than its CR LF ones gain (doc/speed.md).
+  static constexpr bool kKeepsCrOfCrLf = false;
   // Each squeezed group an 8-byte store where the one before ends.
   static unsigned char* StoreKept(Block v, Mask kept, unsigned char* q) {
     // As doubles: GCC splits a 32-bit build's 8-byte integer store in two.
