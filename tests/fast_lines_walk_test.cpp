@@ -413,5 +413,35 @@ INSTANTIATE_TEST_SUITE_P(StoreCases, FastLinesWalkTest,
                            return info.param.name;
                          });
 
+// A lone LF, CR or NUL at each place of two 64-byte blocks (four 32-byte
+// ones) of CR LF lines, which also makes a CR CR LF, a CR LF LF or a CR
+// NUL LF where it falls between a CR and its LF: every kernel and the
+// other AVX2 width against plain, every line taken.
+TEST(FastLinesWalkStore, LoneEndAtEveryPlaceAmongCrLfs) {
+  const test::CodePageScope codePage{932};
+  const FastLinesKernelInfo* other = reference::OtherAvx2WidthToCompare();
+  const std::string lines = test::Repeat("abcdefg\r\n", 3 * kWideBlock / 9);
+  for (const LineEndKind& end : LineEndKinds()) {
+    if (end.bytes.size() != 1) {
+      continue;
+    }
+    for (std::size_t at = 0; at < 2 * kWideBlock; ++at) {
+      const std::string name = std::string("Lone") + end.name + "At" + At(at);
+      const std::string input =
+          lines.substr(0, at) + end.bytes + lines.substr(at) + kTail;
+      const Outcome plain =
+          test::ExpectEveryKernelAgrees(name, input, kAmple, kOneByteSet);
+      EXPECT_EQ(plain.consumed, input.size()) << name;
+      if (other != nullptr) {
+        const Outcome got =
+            test::RunKernel(other->kernel, input, kAmple, kOneByteSet, '\n');
+        EXPECT_TRUE(test::Same(got, plain))
+            << name << "\n  " << other->name << ": " << Describe(got)
+            << "\n  plain: " << Describe(plain);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kovrel
