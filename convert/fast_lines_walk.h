@@ -358,8 +358,9 @@ struct LineWalk {
   // Where every line end is a CR LF within the block, the same bytes come
   // from keeping each CR: only a squeeze, no CRs put in. A CR at the last
   // byte whose LF opens the next block is left to that block, whose LF at
-  // byte 0 gets it back. A branch: in a file of LF lines it is never
-  // taken, in one of CR LF lines nearly always.
+  // byte 0 gets it back. Each CR LF is two bytes of output either way, so
+  // Commit counts them from `kept` and `ends` alike. A branch: in a file of
+  // LF lines it is never taken, in one of CR LF lines nearly always.
   static unsigned char* Store(Block v, const Bytes& x, unsigned char* q) {
     if (V::kKeepsCrOfCrLf && x.crOfCrLf != 0) {
       const auto lfsOfCrLf = static_cast<Mask>(x.crOfCrLf << 1);
