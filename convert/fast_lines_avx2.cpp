@@ -284,18 +284,7 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   static unsigned char* StoreWithCr(Block v, Mask kept, Mask ends,
                                     unsigned char* q) {
     const Output output = OutputOf(kept, ends);
-    const __m128i lane0 = _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-            kStoreTables.squeezeLow[GroupOf(kept, 0)]))),
-        reinterpret_cast<const double*>(
-            kStoreTables.squeezeHigh[GroupOf(kept, 1)])));
-    const __m128i lane1 = _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-            kStoreTables.squeezeLow[GroupOf(kept, 2)]))),
-        reinterpret_cast<const double*>(
-            kStoreTables.squeezeHigh[GroupOf(kept, 3)])));
-    const Block squeezed = _mm256_shuffle_epi8(
-        v, _mm256_inserti128_si256(_mm256_castsi128_si256(lane0), lane1, 1));
+    const Block squeezed = Squeeze(v, kept);
     const Mask lf = Bits(Is(squeezed, kLineFeed));
     const Block crs = _mm256_set1_epi8(kCarriageReturn);
     // Where the row of each group's LFs starts in withCr: each byte of lf
@@ -339,6 +328,40 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q + OutputBefore(output, 3)),
                      _mm256_extracti128_si256(second, 1));
     return q + OutputBefore(output, 4);
+  }
+
+  // Each group of 8 bytes of v squeezed to its kept ones, at the start of
+  // its 8 bytes, the rest zeros.
+  static Block Squeeze(Block v, Mask kept) {
+    const __m128i lane0 = _mm_castpd_si128(_mm_loadh_pd(
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+            kStoreTables.squeezeLow[GroupOf(kept, 0)]))),
+        reinterpret_cast<const double*>(
+            kStoreTables.squeezeHigh[GroupOf(kept, 1)])));
+    const __m128i lane1 = _mm_castpd_si128(_mm_loadh_pd(
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+            kStoreTables.squeezeLow[GroupOf(kept, 2)]))),
+        reinterpret_cast<const double*>(
+            kStoreTables.squeezeHigh[GroupOf(kept, 3)])));
+    return _mm256_shuffle_epi8(
+        v, _mm256_inserti128_si256(_mm256_castsi128_si256(lane0), lane1, 1));
+  }
+
+  // Not in this walk: in either program its blocks of LF lines lose more
+  // to the test than its CR LF ones gain (doc/speed.md).
+  static constexpr bool kKeepsCrOfCrLf = false;
+  // Each squeezed group an 8-byte store where the one before ends.
+  static unsigned char* StoreKept(Block v, Mask kept, unsigned char* q) {
+    // As doubles: GCC splits a 32-bit build's 8-byte integer store in two.
+    const __m256d squeezed = _mm256_castsi256_pd(Squeeze(v, kept));
+    const __m128d lane0 = _mm256_castpd256_pd128(squeezed);
+    const __m128d lane1 = _mm256_extractf128_pd(squeezed, 1);
+    _mm_storel_pd(reinterpret_cast<double*>(q), lane0);
+    _mm_storeh_pd(reinterpret_cast<double*>(q + Count(kept & 0xFFu)), lane0);
+    _mm_storel_pd(reinterpret_cast<double*>(q + Count(kept & 0xFFFFu)), lane1);
+    _mm_storeh_pd(reinterpret_cast<double*>(q + Count(kept & 0xFFFFFFu)),
+                  lane1);
+    return q + Count(kept);
   }
 };
 
@@ -411,6 +434,11 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
                                     unsigned char* q) {
     q = Half::StoreWithCr(v.low, Low(kept), Low(ends), q);
     return Half::StoreWithCr(v.high, High(kept), High(ends), q);
+  }
+  static constexpr bool kKeepsCrOfCrLf = true;
+  static unsigned char* StoreKept(Block v, Mask kept, unsigned char* q) {
+    q = Half::StoreKept(v.low, Low(kept), q);
+    return Half::StoreKept(v.high, High(kept), q);
   }
 };
 

@@ -33,6 +33,11 @@
 //     // most kStoreReach bytes from q.
 //     static unsigned char* StoreWithCr(Block v, Mask kept, Mask ends,
 //                                       unsigned char* q);
+//     // Whether a block whose line ends are all CR LF within it keeps each
+//     // CR and goes to StoreKept: the `kept` bytes of v in order at q,
+//     // within kStoreReach bytes.
+//     static constexpr bool kKeepsCrOfCrLf;
+//     static unsigned char* StoreKept(Block v, Mask kept, unsigned char* q);
 //   };
 //
 // Nothing here may use a library template or inline function: one
@@ -349,7 +354,21 @@ struct LineWalk {
   //   kept     11...1111.111...
   //   ends     ..........1.....
   //   out      ab$"% \r\n c        (9 bytes)
+  //
+  // Where every line end is a CR LF within the block, the same bytes come
+  // from keeping each CR: only a squeeze, no CRs put in. A CR at the last
+  // byte whose LF opens the next block is left to that block, whose LF at
+  // byte 0 gets it back. Each CR LF is two bytes of output either way, so
+  // Commit counts them from `kept` and `ends` alike. A branch: in a file of
+  // LF lines it is never taken, in one of CR LF lines nearly always.
   static unsigned char* Store(Block v, const Bytes& x, unsigned char* q) {
+    if (V::kKeepsCrOfCrLf && x.crOfCrLf != 0) {
+      const auto lfsOfCrLf = static_cast<Mask>(x.crOfCrLf << 1);
+      const auto crsKept = static_cast<Mask>(x.crOfCrLf & (kAllBytes >> 1));
+      if ((x.ends & static_cast<Mask>(~lfsOfCrLf)) == 0) {
+        return V::StoreKept(v, x.kept | crsKept, q);
+      }
+    }
     return V::StoreWithCr(v, x.kept, x.ends, q);
   }
 

@@ -350,5 +350,98 @@ TEST(FastLinesWalkModel, JoinsSubjectAfterCrInSecondBlock) {
                   test::Repeat("nextline\r\n", 8)));
 }
 
+// --- The store of blocks whose line ends are all CR LF
+// -------------------------
+
+// Such a block keeps the CR of each CR LF and is only squeezed; any other
+// line end in it (a lone LF, CR or NUL, or an LF whose CR ends the block
+// before) sends it to the store that puts a CR before each line end. Each
+// case at the block's last bytes and its first, for either width, with CR
+// LF lines around it so that the block holds a CR LF, and two blocks of
+// them after it, so that the block after it holds no other line end.
+std::vector<WalkCase> CrLfStoreCases(std::size_t kBlock) {
+  const std::string w = Width(kBlock);
+  const std::size_t last = kBlock - 1;
+  const std::string after = test::Repeat("cdefgh\r\n", kBlock / 4);
+  // Lines of every length from 1 to 15, escapes and pairs among them, so
+  // that every group of 8 bytes of each block holds kept bytes and
+  // squeezed ones.
+  std::string lines;
+  for (std::size_t n = 1; lines.size() < 3 * kBlock; n = n % 15 + 1) {
+    lines += std::string(n, 'a') + kToTwo + "$\"" + kToOne + "\r\n";
+  }
+  std::vector<WalkCase> cases = {
+      {"CrLfLines" + w, lines, kAllLines},
+      {"CrLfAtByte" + At(last - 1), FillTo("ab\r\n", last - 1) + "\r\n" + after,
+       kAllLines},
+      // The CR is the block's last byte, its LF the next block's first.
+      {"CrLfAcrossBlockEnd" + w, FillTo("ab\r\n", last) + "\r\n" + after,
+       kAllLines},
+      {"CrCrLfAcrossBlockEnd" + w,
+       FillTo("ab\r\n", last - 1) + "\r\r\n" + after, kAllLines},
+      {"CrLfAtBlockStart" + w, FillTo("ab\r\n", kBlock) + "\r\n" + after,
+       kAllLines},
+  };
+  for (const LineEndKind& end : LineEndKinds()) {
+    const std::string kind = end.name;
+    if (kind == "CrLf") {
+      continue;
+    }
+    const std::string e = end.bytes;
+    cases.push_back({"Lone" + kind + "AtByte" + At(last) + "AmongCrLfs",
+                     FillTo("ab\r\n", last) + e + after, kAllLines});
+    cases.push_back({"Lone" + kind + "AtBlockStartAmongCrLfs" + w,
+                     FillTo("ab\r\n", kBlock) + e + after, kAllLines});
+    if (kBlock == kWideBlock) {
+      cases.push_back(
+          {"Lone" + kind + "AmongCrLfs", "ab\r\ncd" + e + after, kAllLines});
+    }
+  }
+  return cases;
+}
+
+std::vector<WalkCase> StoreCases() {
+  std::vector<WalkCase> cases = CrLfStoreCases(kWideBlock);
+  const std::vector<WalkCase> narrow = CrLfStoreCases(kNarrowBlock);
+  cases.insert(cases.end(), narrow.begin(), narrow.end());
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreCases, FastLinesWalkTest,
+                         ::testing::ValuesIn(StoreCases()),
+                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+                           return info.param.name;
+                         });
+
+// A lone LF, CR or NUL at each place of two 64-byte blocks (four 32-byte
+// ones) of CR LF lines, which also makes a CR CR LF, a CR LF LF or a CR
+// NUL LF where it falls between a CR and its LF: every kernel and the
+// other AVX2 width against plain, every line taken.
+TEST(FastLinesWalkStore, LoneEndAtEveryPlaceAmongCrLfs) {
+  const test::CodePageScope codePage{932};
+  const FastLinesKernelInfo* other = reference::OtherAvx2WidthToCompare();
+  const std::string lines = test::Repeat("abcdefg\r\n", 3 * kWideBlock / 9);
+  for (const LineEndKind& end : LineEndKinds()) {
+    if (end.bytes.size() != 1) {
+      continue;
+    }
+    for (std::size_t at = 0; at < 2 * kWideBlock; ++at) {
+      const std::string name = std::string("Lone") + end.name + "At" + At(at);
+      const std::string input =
+          lines.substr(0, at) + end.bytes + lines.substr(at) + kTail;
+      const Outcome plain =
+          test::ExpectEveryKernelAgrees(name, input, kAmple, kOneByteSet);
+      EXPECT_EQ(plain.consumed, input.size()) << name;
+      if (other != nullptr) {
+        const Outcome got =
+            test::RunKernel(other->kernel, input, kAmple, kOneByteSet, '\n');
+        EXPECT_TRUE(test::Same(got, plain))
+            << name << "\n  " << other->name << ": " << Describe(got)
+            << "\n  plain: " << Describe(plain);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kovrel
