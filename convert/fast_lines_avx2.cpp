@@ -139,6 +139,20 @@ struct MaskBits {
       return static_cast<std::size_t>(__builtin_ctz(m));
     }
   }
+  // TZCNT (BMI1) gives the width for 0, with no test and select.
+  static std::size_t LowZeros(Mask m) {
+    if constexpr (!kLong) {
+      return _tzcnt_u32(m);
+    } else {
+#if defined(__x86_64__)
+      return static_cast<std::size_t>(_tzcnt_u64(m));
+#else
+      const auto low = static_cast<std::uint32_t>(m);
+      return low != 0 ? _tzcnt_u32(low)
+                      : 32 + _tzcnt_u32(static_cast<std::uint32_t>(m >> 32));
+#endif
+    }
+  }
   static std::size_t LastBit(Mask m) {
     if constexpr (kLong) {
       return Width - 1 - static_cast<std::size_t>(__builtin_clzll(m));

@@ -21,6 +21,7 @@
 //     static Mask PrefixXor(Mask m);        // bit i: XOR of bits 0..i
 //     static std::size_t Count(Mask m);     // bits set
 //     static std::size_t FirstBit(Mask m);  // m != 0
+//     static std::size_t LowZeros(Mask m);  // below the first bit; kWidth: 0
 //     static std::size_t LastBit(Mask m);   // m != 0
 //     // b with each first byte of a pair (`firsts`) a Shift_JIS lead and
 //     // each second a trail, by the byte before it (byte 0's: the last of
@@ -273,15 +274,12 @@ struct LineWalk {
   static Mask SwitchesToOneInOne(const Bytes& x) { return x.toOne & x.inTwo; }
 
   // The byte after a pair's first byte, where that is not two-byte text: a
-  // run of odd length. (A first byte at the block's last byte is the next
-  // block's carry.)
-  static Mask FirstsWithoutSecond(const Bytes& x) {
-    return static_cast<Mask>(x.firsts << 1) & static_cast<Mask>(~x.text2);
-  }
-
-  // Byte 0, where a pair cut by the block before ends in no two-byte text.
-  static Mask CarriedFirstWithoutSecond(const Bytes& x, const Carry& c) {
-    return c.pair & static_cast<Mask>(~x.text2);
+  // run of odd length. Byte 0 follows the first byte of a pair cut by the
+  // block before; a first byte at the block's last byte is the next block's
+  // carry.
+  static Mask FirstsWithoutSecond(const Bytes& x, const Carry& c) {
+    return static_cast<Mask>(static_cast<Mask>(x.firsts << 1) | c.pair) &
+           static_cast<Mask>(~x.text2);
   }
 
   // Two-byte text outside 0x21..0x7E.
@@ -307,7 +305,7 @@ struct LineWalk {
   // The first line that ends in the block, or the one that runs through
   // it, as long as kFastLinesMaxLine or longer.
   static bool FirstLineTooLong(const Bytes& x, std::size_t lineSoFar) {
-    const std::size_t inBlock = x.ends != 0 ? V::FirstBit(x.ends) : kBlock;
+    const std::size_t inBlock = V::LowZeros(x.ends);
     return lineSoFar + inBlock >= kFastLinesMaxLine;
   }
 
@@ -316,8 +314,7 @@ struct LineWalk {
                       std::size_t lineSoFar) {
     const Mask refused = EncodedWordOpeners(w) | UntakenEscapes(x) |
                          SwitchesToTwoInTwo(x) | SwitchesToOneInOne(x) |
-                         FirstsWithoutSecond(x) |
-                         CarriedFirstWithoutSecond(x, c) |
+                         FirstsWithoutSecond(x, c) |
                          TwoByteTextOutsideJis(w, x) | SubjectHeaders(w, x);
     return refused != 0 || FirstLineTooLong(x, lineSoFar);
   }
@@ -367,7 +364,8 @@ struct LineWalk {
     // in text goes either way as often.
     const bool any = x.ends != 0;
     const std::size_t last = V::LastBit(x.ends | 1);
-    const auto through = static_cast<Mask>(kAllBytes >> (kLastByte - last));
+    // Bytes 0..last: at the last byte the shift leaves no bit, less one all.
+    const auto through = static_cast<Mask>((Mask{2} << last) - 1);
     const unsigned char* const start = p + last + 1;
     unsigned char* const output =
         blockOut + V::Count(x.kept & through) + V::Count(x.ends);
