@@ -176,8 +176,8 @@ struct LineWalk {
     const Mask evenRuns =
         text2 &
         static_cast<Mask>(~static_cast<Mask>(text2 + (runStarts & kEvenBytes)));
-    return (evenRuns & kEvenBytes) | (text2 & static_cast<Mask>(~evenRuns) &
-                                      static_cast<Mask>(~kEvenBytes));
+    // A byte starts a pair where it is even as often as its run is.
+    return text2 & static_cast<Mask>(~(evenRuns ^ kEvenBytes));
   }
 
   // Every line end becomes CR LF: an LF gets a CR before it, a lone CR or a
