@@ -246,21 +246,22 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   // Written out rather than through ConvertPairsAt: that call changes how
   // GCC allocates the 32-bit build's registers in the walk, which then runs
   // about 5 % slower under wine (the same instructions otherwise).
-  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
+  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask pairs) {
     // Bit 0 of each byte before moved to its top bit, which alone a blend
     // reads: a 16-bit shift by 7 moves both bytes' bit 0.
     const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
-    const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), BytesOf(firsts));
-    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), BytesOf(seconds));
+    const Block v =
+        _mm256_blendv_epi8(b, JisTrailsAvx2(b, afterOdd), BytesOf(pairs));
+    return _mm256_blendv_epi8(v, JisLeadsAvx2(b), BytesOf(firsts));
   }
-  // The same with `firsts` and `seconds` as bytes of all ones.
+  // The same with `firsts` and `pairs` as bytes of all ones.
   static Block ConvertPairsAt(Block b, Block before, Block firsts,
-                              Block seconds) {
+                              Block pairs) {
     // Bit 0 of each byte before moved to its top bit, which alone a blend
     // reads: a 16-bit shift by 7 moves both bytes' bit 0.
     const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
-    const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), firsts);
-    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), seconds);
+    const Block v = _mm256_blendv_epi8(b, JisTrailsAvx2(b, afterOdd), pairs);
+    return _mm256_blendv_epi8(v, JisLeadsAvx2(b), firsts);
   }
 
   static Block SetLineFeeds(Block v, Mask where) {
@@ -419,11 +420,11 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
   static Mask OutsideJis(Block b) {
     return Join(Half::OutsideJis(b.low), Half::OutsideJis(b.high));
   }
-  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
+  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask pairs) {
     if constexpr (Half::kSideBySide) {
       // Each mask broadcast once for both halves.
       const __m256i f = _mm256_broadcastq_epi64(MaskToVector(firsts));
-      const __m256i s = _mm256_broadcastq_epi64(MaskToVector(seconds));
+      const __m256i s = _mm256_broadcastq_epi64(MaskToVector(pairs));
       return {Half::ConvertPairsAt(b.low, before.high,
                                    Half::BytesOfSpread(f, false),
                                    Half::BytesOfSpread(s, false)),
@@ -431,8 +432,8 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
                                    Half::BytesOfSpread(s, true))};
     } else {
       // With 32-bit words a 64-bit mask is two words anyway.
-      return {Half::ConvertPairs(b.low, before.high, Low(firsts), Low(seconds)),
-              Half::ConvertPairs(b.high, b.low, High(firsts), High(seconds))};
+      return {Half::ConvertPairs(b.low, before.high, Low(firsts), Low(pairs)),
+              Half::ConvertPairs(b.high, b.low, High(firsts), High(pairs))};
     }
   }
   static Block SetLineFeeds(Block v, Mask where) {

@@ -23,11 +23,11 @@
 //     static std::size_t FirstBit(Mask m);  // m != 0
 //     static std::size_t LowZeros(Mask m);  // below the first bit; kWidth: 0
 //     static std::size_t LastBit(Mask m);   // m != 0
-//     // b with each first byte of a pair (`firsts`) a Shift_JIS lead and
-//     // each second a trail, by the byte before it (byte 0's: the last of
-//     // `before`, the block before).
+//     // b with each byte of a pair (`pairs`) a Shift_JIS trail, by the
+//     // byte before it (byte 0's: the last of `before`, the block before),
+//     // and then each first byte (`firsts`) a lead.
 //     static Block ConvertPairs(Block b, Block before, Mask firsts,
-//                               Mask seconds);
+//                               Mask pairs);
 //     static Block SetLineFeeds(Block v, Mask where);
 //     // Stores the `kept` bytes of v in order at q, a CR before each of
 //     // `ends` (LFs of v, within kept); returns the end of them. Writes at
@@ -326,11 +326,10 @@ struct LineWalk {
   // the block before), and each lone CR or NUL that ends a line an LF.
   //
   //   byte       0123456789abcdef
-  //   firsts     .....1.1........
-  //   seconds    ......1.1.......
+  //   text2      .....1111.......   trails first: text2 is known before
+  //   firsts     .....1.1........   the pairs are, which then decide leads
   static Block Convert(const Window& w, const Bytes& x, const Carry& c) {
-    const Mask seconds = x.text2 & static_cast<Mask>(~x.firsts);
-    const Block v = V::ConvertPairs(w.b, c.before, x.firsts, seconds);
+    const Block v = V::ConvertPairs(w.b, c.before, x.firsts, x.text2);
     const Mask toLf = x.ends & static_cast<Mask>(~x.lf);
     return toLf != 0 ? V::SetLineFeeds(v, toLf) : v;
   }
