@@ -168,16 +168,16 @@ struct LineWalk {
   //   text2              .1111.111111....
   //   runStarts          .1....1.........
   //   text2 + even ones  .1111.......1...   the carry clears each even run
-  //   evenRuns           ......111111....
   //   firsts             .1.1..1.1.1.....   even bytes there, odd elsewhere
+  //
+  // A byte of text2 starts a pair where it is even and its run too, or odd
+  // and its run too: where the sum's bit (clear in an even run) differs
+  // from the byte's evenness.
   static Mask Firsts(Mask text2, Mask pairCarry) {
     const Mask runStarts =
         text2 & static_cast<Mask>(~(static_cast<Mask>(text2 << 1) | pairCarry));
-    const Mask evenRuns =
-        text2 &
-        static_cast<Mask>(~static_cast<Mask>(text2 + (runStarts & kEvenBytes)));
-    // A byte starts a pair where it is even as often as its run is.
-    return text2 & static_cast<Mask>(~(evenRuns ^ kEvenBytes));
+    const auto sum = static_cast<Mask>(text2 + (runStarts & kEvenBytes));
+    return text2 & static_cast<Mask>(sum ^ kEvenBytes);
   }
 
   // Every line end becomes CR LF: an LF gets a CR before it, a lone CR or a
