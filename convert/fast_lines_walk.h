@@ -363,7 +363,8 @@ struct LineWalk {
     // in text goes either way as often.
     const bool any = x.ends != 0;
     const std::size_t last = V::LastBit(x.ends | 1);
-    // Bytes 0..last: at the last byte the shift leaves no bit, less one all.
+    // Bytes 0..last (where last is the block's last byte, 2 << last is 0,
+    // and one less all ones).
     const auto through = static_cast<Mask>((Mask{2} << last) - 1);
     const unsigned char* const start = p + last + 1;
     unsigned char* const output =
