@@ -101,6 +101,23 @@ constexpr StoreTables kStoreTables = MakeStoreTables();
 
 // --- The walk's vocabulary ---------------------------------------------------
 
+// A mask word into the low element of a vector, in one move. GCC's flag that
+// has it read the byte constants from memory (convert/CMakeLists.txt) sends
+// this move through the stack, a store and a load on the block's longest
+// chain of dependent steps (the prefix XOR, the pair masks as bytes).
+inline __m128i MaskToVector(std::uint32_t m) {
+  __m128i v;
+  __asm__("vmovd %1, %0" : "=x"(v) : "r"(m));
+  return v;
+}
+#if defined(__x86_64__)
+inline __m128i MaskToVector(std::uint64_t m) {
+  __m128i v;
+  __asm__("vmovq %1, %0" : "=x"(v) : "r"(m));
+  return v;
+}
+#endif
+
 // What the walk asks of a mask word of 32 or 64 bits (`Width` of them).
 template <class Mask, std::size_t Width>
 struct MaskBits {
@@ -111,14 +128,15 @@ struct MaskBits {
   static Mask PrefixXor(Mask x) {
     const __m128i ones = _mm_set1_epi8(-1);
     if constexpr (!kLong) {
-      return static_cast<Mask>(_mm_cvtsi128_si32(_mm_clmulepi64_si128(
-          _mm_cvtsi32_si128(static_cast<int>(x)), ones, 0)));
+      return static_cast<Mask>(
+          _mm_cvtsi128_si32(_mm_clmulepi64_si128(MaskToVector(x), ones, 0)));
     } else {
+#if defined(__x86_64__)
+      return static_cast<Mask>(
+          _mm_cvtsi128_si64(_mm_clmulepi64_si128(MaskToVector(x), ones, 0)));
+#else
       const __m128i product = _mm_clmulepi64_si128(
           _mm_set_epi64x(0, static_cast<long long>(x)), ones, 0);
-#if defined(__x86_64__)
-      return static_cast<Mask>(_mm_cvtsi128_si64(product));
-#else
       return Mask{static_cast<std::uint32_t>(_mm_cvtsi128_si32(product))} |
              Mask{static_cast<std::uint32_t>(_mm_extract_epi32(product, 1))}
                  << 32;
@@ -137,6 +155,20 @@ struct MaskBits {
       return static_cast<std::size_t>(__builtin_ctzll(m));
     } else {
       return static_cast<std::size_t>(__builtin_ctz(m));
+    }
+  }
+  // TZCNT (BMI1) gives the width for 0, with no test and select.
+  static std::size_t LowZeros(Mask m) {
+    if constexpr (!kLong) {
+      return _tzcnt_u32(m);
+    } else {
+#if defined(__x86_64__)
+      return static_cast<std::size_t>(_tzcnt_u64(m));
+#else
+      const auto low = static_cast<std::uint32_t>(m);
+      return low != 0 ? _tzcnt_u32(low)
+                      : 32 + _tzcnt_u32(static_cast<std::uint32_t>(m >> 32));
+#endif
     }
   }
   static std::size_t LastBit(Mask m) {
@@ -182,7 +214,7 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   // bytes 8k..8k+7, then each byte's own bit.
   static Block BytesOf(Mask m) {
     return EachBit(_mm256_shuffle_epi8(
-        _mm256_set1_epi32(static_cast<int>(m)),
+        _mm256_broadcastd_epi32(MaskToVector(m)),
         _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
                          2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3)));
   }
@@ -214,21 +246,22 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   // Written out rather than through ConvertPairsAt: that call changes how
   // GCC allocates the 32-bit build's registers in the walk, which then runs
   // about 5 % slower under wine (the same instructions otherwise).
-  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
+  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask pairs) {
     // Bit 0 of each byte before moved to its top bit, which alone a blend
     // reads: a 16-bit shift by 7 moves both bytes' bit 0.
     const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
-    const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), BytesOf(firsts));
-    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), BytesOf(seconds));
+    const Block v =
+        _mm256_blendv_epi8(b, JisTrailsAvx2(b, afterOdd), BytesOf(pairs));
+    return _mm256_blendv_epi8(v, JisLeadsAvx2(b), BytesOf(firsts));
   }
-  // The same with `firsts` and `seconds` as bytes of all ones.
+  // The same with `firsts` and `pairs` as bytes of all ones.
   static Block ConvertPairsAt(Block b, Block before, Block firsts,
-                              Block seconds) {
+                              Block pairs) {
     // Bit 0 of each byte before moved to its top bit, which alone a blend
     // reads: a 16-bit shift by 7 moves both bytes' bit 0.
     const Block afterOdd = _mm256_slli_epi16(Preceding(b, before), 7);
-    const Block v = _mm256_blendv_epi8(b, JisLeadsAvx2(b), firsts);
-    return _mm256_blendv_epi8(v, JisTrailsAvx2(b, afterOdd), seconds);
+    const Block v = _mm256_blendv_epi8(b, JisTrailsAvx2(b, afterOdd), pairs);
+    return _mm256_blendv_epi8(v, JisLeadsAvx2(b), firsts);
   }
 
   static Block SetLineFeeds(Block v, Mask where) {
@@ -410,11 +443,11 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
   static Mask OutsideJis(Block b) {
     return Join(Half::OutsideJis(b.low), Half::OutsideJis(b.high));
   }
-  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask seconds) {
+  static Block ConvertPairs(Block b, Block before, Mask firsts, Mask pairs) {
     if constexpr (Half::kSideBySide) {
       // Each mask broadcast once for both halves.
-      const __m256i f = _mm256_set1_epi64x(static_cast<long long>(firsts));
-      const __m256i s = _mm256_set1_epi64x(static_cast<long long>(seconds));
+      const __m256i f = _mm256_broadcastq_epi64(MaskToVector(firsts));
+      const __m256i s = _mm256_broadcastq_epi64(MaskToVector(pairs));
       return {Half::ConvertPairsAt(b.low, before.high,
                                    Half::BytesOfSpread(f, false),
                                    Half::BytesOfSpread(s, false)),
@@ -422,8 +455,8 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
                                    Half::BytesOfSpread(s, true))};
     } else {
       // With 32-bit words a 64-bit mask is two words anyway.
-      return {Half::ConvertPairs(b.low, before.high, Low(firsts), Low(seconds)),
-              Half::ConvertPairs(b.high, b.low, High(firsts), High(seconds))};
+      return {Half::ConvertPairs(b.low, before.high, Low(firsts), Low(pairs)),
+              Half::ConvertPairs(b.high, b.low, High(firsts), High(pairs))};
     }
   }
   static Block SetLineFeeds(Block v, Mask where) {

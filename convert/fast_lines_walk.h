@@ -21,12 +21,13 @@
 //     static Mask PrefixXor(Mask m);        // bit i: XOR of bits 0..i
 //     static std::size_t Count(Mask m);     // bits set
 //     static std::size_t FirstBit(Mask m);  // m != 0
+//     static std::size_t LowZeros(Mask m);  // below the first bit; kWidth: 0
 //     static std::size_t LastBit(Mask m);   // m != 0
-//     // b with each first byte of a pair (`firsts`) a Shift_JIS lead and
-//     // each second a trail, by the byte before it (byte 0's: the last of
-//     // `before`, the block before).
+//     // b with each byte of a pair (`pairs`) a Shift_JIS trail, by the
+//     // byte before it (byte 0's: the last of `before`, the block before),
+//     // and then each first byte (`firsts`) a lead.
 //     static Block ConvertPairs(Block b, Block before, Mask firsts,
-//                               Mask seconds);
+//                               Mask pairs);
 //     static Block SetLineFeeds(Block v, Mask where);
 //     // Stores the `kept` bytes of v in order at q, a CR before each of
 //     // `ends` (LFs of v, within kept); returns the end of them. Writes at
@@ -172,16 +173,16 @@ struct LineWalk {
   //   text2              .1111.111111....
   //   runStarts          .1....1.........
   //   text2 + even ones  .1111.......1...   the carry clears each even run
-  //   evenRuns           ......111111....
   //   firsts             .1.1..1.1.1.....   even bytes there, odd elsewhere
+  //
+  // A byte of text2 starts a pair where it is even and its run too, or odd
+  // and its run too: where the sum's bit (clear in an even run) differs
+  // from the byte's evenness.
   static Mask Firsts(Mask text2, Mask pairCarry) {
     const Mask runStarts =
         text2 & static_cast<Mask>(~(static_cast<Mask>(text2 << 1) | pairCarry));
-    const Mask evenRuns =
-        text2 &
-        static_cast<Mask>(~static_cast<Mask>(text2 + (runStarts & kEvenBytes)));
-    return (evenRuns & kEvenBytes) | (text2 & static_cast<Mask>(~evenRuns) &
-                                      static_cast<Mask>(~kEvenBytes));
+    const auto sum = static_cast<Mask>(text2 + (runStarts & kEvenBytes));
+    return text2 & static_cast<Mask>(sum ^ kEvenBytes);
   }
 
   // Every line end becomes CR LF: an LF gets a CR before it, a lone CR or a
@@ -278,15 +279,12 @@ struct LineWalk {
   static Mask SwitchesToOneInOne(const Bytes& x) { return x.toOne & x.inTwo; }
 
   // The byte after a pair's first byte, where that is not two-byte text: a
-  // run of odd length. (A first byte at the block's last byte is the next
-  // block's carry.)
-  static Mask FirstsWithoutSecond(const Bytes& x) {
-    return static_cast<Mask>(x.firsts << 1) & static_cast<Mask>(~x.text2);
-  }
-
-  // Byte 0, where a pair cut by the block before ends in no two-byte text.
-  static Mask CarriedFirstWithoutSecond(const Bytes& x, const Carry& c) {
-    return c.pair & static_cast<Mask>(~x.text2);
+  // run of odd length. Byte 0 follows the first byte of a pair cut by the
+  // block before; a first byte at the block's last byte is the next block's
+  // carry.
+  static Mask FirstsWithoutSecond(const Bytes& x, const Carry& c) {
+    return static_cast<Mask>(static_cast<Mask>(x.firsts << 1) | c.pair) &
+           static_cast<Mask>(~x.text2);
   }
 
   // Two-byte text outside 0x21..0x7E.
@@ -312,7 +310,7 @@ struct LineWalk {
   // The first line that ends in the block, or the one that runs through
   // it, as long as kFastLinesMaxLine or longer.
   static bool FirstLineTooLong(const Bytes& x, std::size_t lineSoFar) {
-    const std::size_t inBlock = x.ends != 0 ? V::FirstBit(x.ends) : kBlock;
+    const std::size_t inBlock = V::LowZeros(x.ends);
     return lineSoFar + inBlock >= kFastLinesMaxLine;
   }
 
@@ -321,8 +319,7 @@ struct LineWalk {
                       std::size_t lineSoFar) {
     const Mask refused = EncodedWordOpeners(w) | UntakenEscapes(x) |
                          SwitchesToTwoInTwo(x) | SwitchesToOneInOne(x) |
-                         FirstsWithoutSecond(x) |
-                         CarriedFirstWithoutSecond(x, c) |
+                         FirstsWithoutSecond(x, c) |
                          TwoByteTextOutsideJis(w, x) | SubjectHeaders(w, x);
     return refused != 0 || FirstLineTooLong(x, lineSoFar);
   }
@@ -334,11 +331,10 @@ struct LineWalk {
   // the block before), and each lone CR or NUL that ends a line an LF.
   //
   //   byte       0123456789abcdef
-  //   firsts     .....1.1........
-  //   seconds    ......1.1.......
+  //   text2      .....1111.......   trails first: text2 is known before
+  //   firsts     .....1.1........   the pairs are, which then decide leads
   static Block Convert(const Window& w, const Bytes& x, const Carry& c) {
-    const Mask seconds = x.text2 & static_cast<Mask>(~x.firsts);
-    const Block v = V::ConvertPairs(w.b, c.before, x.firsts, seconds);
+    const Block v = V::ConvertPairs(w.b, c.before, x.firsts, x.text2);
     const Mask toLf = x.ends & static_cast<Mask>(~x.lf);
     return toLf != 0 ? V::SetLineFeeds(v, toLf) : v;
   }
@@ -386,7 +382,9 @@ struct LineWalk {
     // in text goes either way as often.
     const bool any = x.ends != 0;
     const std::size_t last = V::LastBit(x.ends | 1);
-    const auto through = static_cast<Mask>(kAllBytes >> (kLastByte - last));
+    // Bytes 0..last (where last is the block's last byte, 2 << last is 0,
+    // and one less all ones).
+    const auto through = static_cast<Mask>((Mask{2} << last) - 1);
     const unsigned char* const start = p + last + 1;
     unsigned char* const output =
         blockOut + V::Count(x.kept & through) + V::Count(x.ends);

@@ -47,13 +47,14 @@ inline __m256i ConvertJisPairsAvx2(__m256i block) {
 // reads), else after an even one. Bytes
 // outside 0x21..0x7E give what the caller never keeps.
 inline __m256i JisLeadsAvx2(__m256i block) {
-  // (first + 1) / 2 in each byte, the average with zero: 0x21 and 0x22 give
-  // 0x11, so a lead from 0x81 on is that plus 0x70.
-  const __m256i half = _mm256_avg_epu8(block, _mm256_setzero_si256());
+  // (first + 1) / 2 + 0x70 in each byte, as the average with 0xE0 (which
+  // the average takes in nine bits): 0x21 and 0x22 give 0x81.
+  const __m256i low =
+      _mm256_avg_epu8(block, _mm256_set1_epi8(static_cast<char>(2 * 0x70)));
   // A lead above 0x9F, from a first byte above 0x5E, moves up by 0x40.
   const __m256i above = _mm256_and_si256(
       _mm256_cmpgt_epi8(block, _mm256_set1_epi8(0x5E)), _mm256_set1_epi8(0x40));
-  return _mm256_add_epi8(_mm256_add_epi8(half, _mm256_set1_epi8(0x70)), above);
+  return _mm256_add_epi8(low, above);
 }
 
 inline __m256i JisTrailsAvx2(__m256i block, __m256i afterOdd) {
