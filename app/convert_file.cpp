@@ -16,6 +16,8 @@ namespace {
 
 static_assert(kImageSlack >= kFastLinesReadSlack,
               "the kernels read past the end of the image");
+static_assert(kImageSlack >= kSimpleHeaderLineReadPast,
+              "the one pass of a header line reads past its end");
 
 // Output room that any line the kernels take fits in; with less free, the
 // buffer is flushed first.
@@ -24,8 +26,8 @@ constexpr std::size_t kStretchRoom =
 static_assert(kStretchRoom <= TextOutput::kCapacity);
 
 // Output room for one line converted in place: the longest line and the
-// terminator that ConvertJisLine puts after it.
-constexpr std::size_t kLineRoom = kLineCapacity;
+// terminator that ConvertJisLine puts after it, or its CR LF.
+constexpr std::size_t kLineRoom = kLineCapacity + 1;
 static_assert(kLineRoom <= TextOutput::kCapacity);
 
 class LineLoop {
@@ -100,10 +102,14 @@ class LineLoop {
       const std::size_t converted = ConvertSimpleHeaderLine(
           in, work_, reinterpret_cast<char*>(out.data()));
       if (converted != kNotSimple) {
-        out_.Commit(converted);
+        // The line break goes into the room reserved, beside the line.
+        std::size_t written = converted;
         if (!subjectMode_) {
-          out_.WriteLineBreak();
+          out[written] = '\r';
+          out[written + 1] = '\n';
+          written += 2;
         }
+        out_.Commit(written);
         return true;
       }
     }

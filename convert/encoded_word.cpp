@@ -7,6 +7,7 @@
 
 #include "codepage/active_code_page.h"
 #include "convert/base64_run.h"
+#include "convert/base64_run_forms.h"
 #include "convert/jis_word.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
@@ -231,24 +232,41 @@ bool HoldsEsc(const unsigned char* p, const unsigned char* end) {
   auto left = static_cast<std::size_t>(end - p);
 #if defined(KOVREL_SIMD_SSE2)
   constexpr std::size_t kBlock = 16;
+  // The usual header line is at most this long: its blocks are tested
+  // with no loop, which a line's length would steer.
+  constexpr std::size_t kBlocksAtOnce = 5;
   if (left >= kBlock) {
     const __m128i esc = _mm_set1_epi8(static_cast<char>(kEsc));
+    const auto escapes = [esc](const unsigned char* at) {
+      return _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), esc);
+    };
     __m128i found = _mm_setzero_si128();
-    for (; left > kBlock; left -= kBlock, p += kBlock) {
-      found = _mm_or_si128(
-          found,
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                         esc));
+    for (; left > kBlocksAtOnce * kBlock; left -= kBlock, p += kBlock) {
+      found = _mm_or_si128(found, escapes(p));
     }
-    // The last 16 bytes, some of them seen once more.
-    found = _mm_or_si128(
-        found, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                  end - kBlock)),
-                              esc));
+    // Block i at 16 * i, or at the last 16 bytes where fewer are left:
+    // some bytes are seen twice, none is read past `end`.
+    const std::size_t last = left - kBlock;
+    for (std::size_t i = 0; i < kBlocksAtOnce; ++i) {
+      const std::size_t at = i * kBlock < last ? i * kBlock : last;
+      found = _mm_or_si128(found, escapes(p + at));
+    }
     return _mm_movemask_epi8(found) != 0;
   }
 #endif
   return std::memchr(p, kEsc, left) != nullptr;
+}
+
+// The converter of the usual word that goes with the base64 run form
+// `decodeRun`: the AVX2 one with the AVX2 form, so that each form pinned
+// for comparing brings its own; none with the others.
+UsualWordConverter UsualWordConverterFor(Base64RunDecoder decodeRun) {
+  static const Base64RunDecoderInfo* const avx2 = Avx2Base64RunDecoder();
+  if (avx2 != nullptr && decodeRun == avx2->decoder) {
+    return Avx2UsualWordConverter();
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -303,7 +321,15 @@ std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work,
     return kNotSimple;
   }
   const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
+  const UsualWordConverter usualWord = UsualWordConverterFor(decodeRun);
+  static_assert(kSimpleHeaderLineReadPast >= kUsualWordReadPast);
   q = ForEachWord(p, end, q, [&](const unsigned char* text, unsigned char* at) {
+    if (usualWord != nullptr) {
+      const UsualWord word = usualWord(text, end, at);
+      if (word.in != nullptr) {
+        return Position{word.in, word.out};
+      }
+    }
     // A decoded zero, LF or CR, and the escape after a cut word where it
     // follows no whole pair, break the shape that ConvertTwoByteWord
     // takes; the escape after whole pairs is a switch back like any.

@@ -50,8 +50,12 @@ inline constexpr std::size_t kNotSimple = static_cast<std::size_t>(-1);
 // DecodeEncodedWords makes of `in`, which is stored in `out` without a
 // terminator, the one-byte set left in force; kNotSimple for any other
 // line, with bytes of no meaning stored in `out` and `work`. Each buffer
-// takes as many bytes as `in` holds, plus one.
+// takes as many bytes as `in` holds, plus one. Reads up to
+// kSimpleHeaderLineReadPast bytes past the end of `in`, whatever they hold
+// (a line of the memory image, whose zero bytes after the data are there
+// to read), so that a word's text is taken in whole blocks.
 std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out);
+inline constexpr std::size_t kSimpleHeaderLineReadPast = 63;
 
 // Decodes the four base64 characters at `in` into three bytes at `out` and
 // returns how many of them count (1, 2 or 3, from the "=" padding).

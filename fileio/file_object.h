@@ -121,7 +121,8 @@ class FileObject {
     }
     const unsigned char* const data = image_ + position_;
     const std::uint32_t left = size_ - position_;
-    const LineCut line = CutLine(data, left, capacity, nullptr);
+    static_assert(kImageSlack >= kImageScanReadPast);
+    const LineCut line = CutLineBy(data, left, capacity, &FindLineEndInImage);
     return {data, line.length, line.taken, line.taken == left};
   }
   // Moves the position `count` bytes on in the memory image, or to its end

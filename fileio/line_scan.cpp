@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "simd/simd.h"
@@ -118,6 +119,37 @@ std::uint32_t FindLineEndByWords(const unsigned char* p, std::uint32_t count) {
 
 std::uint32_t FindLineEnd(const unsigned char* p, std::uint32_t count) {
   return ScanToLineEnd<false>(p, count, nullptr);
+}
+
+std::uint32_t FindLineEndInImage(const unsigned char* p, std::uint32_t count) {
+#if defined(KOVREL_SIMD_SSE2)
+  constexpr std::uint32_t kStep = 64;
+  static_assert(kImageScanReadPast == kStep - 1);
+  // Each step starts before `count`; a line end found past it, among the
+  // bytes read beyond, is cut back to `count`.
+  for (std::uint32_t i = 0; i < count; i += kStep) {
+    std::uint64_t ends = 0;
+    for (std::uint32_t block = 0; block < kStep; block += 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + block));
+      const Compare16 found = LineEndMask([bytes](unsigned char end) {
+        return Compare16{
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(end)))};
+      });
+      ends |=
+          std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found.bytes))}
+          << block;
+    }
+    if (ends != 0) {
+      const std::uint32_t at =
+          i + static_cast<std::uint32_t>(std::countr_zero(ends));
+      return at < count ? at : count;
+    }
+  }
+  return count;
+#else
+  return FindLineEnd(p, count);
+#endif
 }
 
 }  // namespace kovrel

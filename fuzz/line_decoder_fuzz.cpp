@@ -145,7 +145,13 @@ void OnePass(const std::string& line) {
        kovrel::reference::Base64FormsToCompare()) {
     const kovrel::reference::Base64FormScope pinned(form.name);
     FUZZ_CHECK(pinned.pinned());
-    const std::unique_ptr<char[]> in = CopyLine(line, false);
+    // The line and the bytes past it that the one pass may read, each a
+    // closer where a cut word's text would meet it.
+    std::string padded = line;
+    while (padded.size() < line.size() + kovrel::kSimpleHeaderLineReadPast) {
+      padded += padded.size() % 2 == line.size() % 2 ? '?' : '=';
+    }
+    const std::unique_ptr<char[]> in = CopyLine(padded, false);
     const std::unique_ptr<char[]> work(new char[line.size() + 1]);
     const std::unique_ptr<char[]> out(new char[line.size() + 1]);
     const std::size_t length = kovrel::ConvertSimpleHeaderLine(

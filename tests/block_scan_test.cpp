@@ -288,6 +288,29 @@ TEST(LineScan, FindLineEndAsTheCopyingScan) {
   }
 }
 
+TEST(LineScan, FindLineEndInImageAsTheWordScan) {
+  // Counts over three of its 64-byte steps, the line end at every offset,
+  // and the bytes read past `count` line ends themselves (as the image's
+  // zero slack is) or text: a line end found there is not the line's.
+  for (std::uint32_t count = 0; count <= 3 * 64 + 1; ++count) {
+    for (const char past : {'\0', '\n', 'x'}) {
+      for (const char end : {'\n', '\r', '\0', 'x'}) {
+        for (std::uint32_t at = 0; at < count || at == 0; ++at) {
+          std::vector<unsigned char> in(count + kImageScanReadPast,
+                                        static_cast<unsigned char>(past));
+          for (std::uint32_t i = 0; i < count; ++i) {
+            in[i] = static_cast<unsigned char>(i == at ? end : 'a' + i % 26);
+          }
+          ASSERT_EQ(FindLineEndInImage(in.data(), count),
+                    FindLineEndByWords(in.data(), count))
+              << "count " << count << " at " << at << " past "
+              << static_cast<int>(past);
+        }
+      }
+    }
+  }
+}
+
 // Lines of every length from 0 to 40 with each kind of line end, so that
 // ends fall on every offset of a word and right at its boundaries.
 std::string LinesOfEveryLength() {

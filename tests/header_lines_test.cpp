@@ -351,20 +351,36 @@ TEST_F(HeaderLinesTest, OtherCodePages) {
   }
 }
 
+// The bytes past a line that the one pass may read, each a closer, or
+// the "=" of one, where a word's text cut by the end of the line would
+// meet it: a read of them as the line's fails the cases.
+const std::string kReadPastLine[] = {
+    test::Repeat("?=", kSimpleHeaderLineReadPast / 2 + 1)
+        .substr(0, kSimpleHeaderLineReadPast),
+    test::Repeat("=?", kSimpleHeaderLineReadPast / 2 + 1)
+        .substr(0, kSimpleHeaderLineReadPast)};
+
 // The one-pass form of a header line, ConvertSimpleHeaderLine, on a line
-// in blocks of exactly the size its contract gives (the line, and one more
-// for each buffer): nothing when it leaves the line to the two passes.
+// in blocks of exactly the size its contract gives (the line and the bytes
+// it may read past it, and one more than the line for each buffer):
+// nothing when it leaves the line to the two passes. The same with either
+// bytes past the line, or the case fails.
 std::optional<std::string> OnePass(const std::string& line) {
-  const std::unique_ptr<char[]> in(new char[line.size()]);
-  std::memcpy(in.get(), line.data(), line.size());
-  const std::unique_ptr<char[]> work(new char[line.size() + 1]);
-  const std::unique_ptr<char[]> out(new char[line.size() + 1]);
-  const std::size_t length =
-      ConvertSimpleHeaderLine({in.get(), line.size()}, work.get(), out.get());
-  if (length == kNotSimple) {
-    return std::nullopt;
+  std::optional<std::string> results[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string padded = line + kReadPastLine[i];
+    const std::unique_ptr<char[]> in(new char[padded.size()]);
+    std::memcpy(in.get(), padded.data(), padded.size());
+    const std::unique_ptr<char[]> work(new char[line.size() + 1]);
+    const std::unique_ptr<char[]> out(new char[line.size() + 1]);
+    const std::size_t length =
+        ConvertSimpleHeaderLine({in.get(), line.size()}, work.get(), out.get());
+    if (length != kNotSimple) {
+      results[i] = std::string(out.get(), length);
+    }
   }
-  return std::string(out.get(), length);
+  EXPECT_EQ(results[0], results[1]) << test::Show(line);
+  return results[0];
 }
 
 // What the two passes make of `line` from the one-byte set, by the plain
