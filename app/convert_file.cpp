@@ -102,14 +102,11 @@ class LineLoop {
       const std::size_t converted = ConvertSimpleHeaderLine(
           in, work_, reinterpret_cast<char*>(out.data()));
       if (converted != kNotSimple) {
-        // The line break goes into the room reserved, beside the line.
-        std::size_t written = converted;
-        if (!subjectMode_) {
-          out[written] = '\r';
-          out[written + 1] = '\n';
-          written += 2;
-        }
-        out_.Commit(written);
+        // The line break goes into the room reserved, beside the line, and
+        // counts where no Subject is being joined.
+        out[converted] = '\r';
+        out[converted + 1] = '\n';
+        out_.Commit(converted + (subjectMode_ ? 0 : 2));
         return true;
       }
     }

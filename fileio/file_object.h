@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kSeekFailed = kAllBitsSet;
 
 // The memory image is followed by this many zero bytes, which may be read
 // (by code that loads whole blocks) but are never part of the file.
-inline constexpr std::size_t kImageSlack = 64;
+inline constexpr std::size_t kImageSlack = 80;
 
 // The memory image as it stands: `size` bytes at `data`, then kImageSlack
 // readable bytes; `position` is where the next read starts.

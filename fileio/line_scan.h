@@ -27,10 +27,10 @@ std::uint32_t FindLineEnd(const unsigned char* p, std::uint32_t count);
 std::uint32_t FindLineEndByWords(const unsigned char* p, std::uint32_t count);
 
 // The bytes FindLineEndInImage may read past the `count` it is given.
-inline constexpr std::size_t kImageScanReadPast = 63;
+inline constexpr std::size_t kImageScanReadPast = 79;
 
 // FindLineEnd for a line of the memory image, whose zero bytes after the
-// data may be read: 64 bytes a step, so that a line shorter than that is
+// data may be read: 80 bytes a step, so that a line shorter than that is
 // one step, with no exit that its length decides. Reads up to
 // kImageScanReadPast bytes past `count`, whatever they hold.
 std::uint32_t FindLineEndInImage(const unsigned char* p, std::uint32_t count);

@@ -289,10 +289,10 @@ TEST(LineScan, FindLineEndAsTheCopyingScan) {
 }
 
 TEST(LineScan, FindLineEndInImageAsTheWordScan) {
-  // Counts over three of its 64-byte steps, the line end at every offset,
+  // Counts over three of its 80-byte steps, the line end at every offset,
   // and the bytes read past `count` line ends themselves (as the image's
   // zero slack is) or text: a line end found there is not the line's.
-  for (std::uint32_t count = 0; count <= 3 * 64 + 1; ++count) {
+  for (std::uint32_t count = 0; count <= 3 * 80 + 1; ++count) {
     for (const char past : {'\0', '\n', 'x'}) {
       for (const char end : {'\n', '\r', '\0', 'x'}) {
         for (std::uint32_t at = 0; at < count || at == 0; ++at) {
