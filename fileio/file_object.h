@@ -128,7 +128,14 @@ class FileObject {
   // Moves the position `count` bytes on in the memory image, or to its end
   // when fewer are left: never past the size and never back, whatever the
   // count. Does nothing outside memory mode.
-  void AdvanceInImage(std::size_t count);
+  void AdvanceInImage(std::size_t count) {
+    if (!inMemory_) {
+      return;
+    }
+    const std::uint32_t left = size_ - position_;
+    position_ =
+        count < left ? position_ + static_cast<std::uint32_t>(count) : size_;
+  }
 
  private:
   // The steps of Open, each false when it fails, after which Open closes
