@@ -1,6 +1,6 @@
 // The conversion of one encoded word's decoded text where it has the usual
 // shape, for the line decoder's one-pass form of a header line
-// (ConvertSimpleHeaderLine). Inside convert/ only.
+// (ConvertSimpleHeaderLine). Inside convert/ and its tests only.
 #pragma once
 
 #include <cstddef>

@@ -144,8 +144,9 @@ std::uint32_t FindLineEndInImage(const unsigned char* p, std::uint32_t count) {
       first |= std::uint64_t{lineEnds(p + i + block * kBlock)}
                << (block * kBlock);
     }
-    // The fifth, with a mark past it for a step without a line end.
-    const unsigned fifth = lineEnds(p + i + 4 * kBlock) | 1u << kBlock;
+    // The fifth; where it holds none, its count of 32 puts `at` past the
+    // step.
+    const unsigned fifth = lineEnds(p + i + 4 * kBlock);
     const std::uint32_t at =
         i + (first != 0 ? static_cast<std::uint32_t>(std::countr_zero(first))
                         : 4 * kBlock + static_cast<std::uint32_t>(
