@@ -148,13 +148,13 @@ UsualWord ConvertUsualWordAvx2(const unsigned char* text,
   }
   // The decoded bytes: twelve from each lane, one after the other; the
   // bytes past them zero, so that every byte read below is defined.
-  alignas(32) unsigned char d[96];
+  unsigned char d[96];
   const __m256i low = DecodeLanes(lo);
   const __m256i high = DecodeLanes(hi);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(d + 32),
-                     _mm256_setzero_si256());
-  _mm256_store_si256(reinterpret_cast<__m256i*>(d + 64),
-                     _mm256_setzero_si256());
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32),
+                      _mm256_setzero_si256());
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 64),
+                      _mm256_setzero_si256());
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(low));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12),
                    _mm256_extracti128_si256(low, 1));

@@ -262,11 +262,16 @@ bool HoldsEsc(const unsigned char* p, const unsigned char* end) {
 // `decodeRun`: the AVX2 one with the AVX2 form, so that each form pinned
 // for comparing brings its own; none with the others.
 UsualWordConverter UsualWordConverterFor(Base64RunDecoder decodeRun) {
-  static const Base64RunDecoderInfo* const avx2 = Avx2Base64RunDecoder();
-  if (avx2 != nullptr && decodeRun == avx2->decoder) {
-    return Avx2UsualWordConverter();
-  }
-  return nullptr;
+  struct Avx2Forms {
+    Base64RunDecoder run;
+    UsualWordConverter word;
+  };
+  static const Avx2Forms avx2 = [] {
+    const Base64RunDecoderInfo* const info = Avx2Base64RunDecoder();
+    return info != nullptr ? Avx2Forms{info->decoder, Avx2UsualWordConverter()}
+                           : Avx2Forms{nullptr, nullptr};
+  }();
+  return avx2.run != nullptr && decodeRun == avx2.run ? avx2.word : nullptr;
 }
 
 }  // namespace
