@@ -105,7 +105,7 @@ UsualWord ConvertUsualWordAvx2(const unsigned char* text,
                                const unsigned char* end, unsigned char* q) {
   constexpr UsualWord kNotUsual{nullptr, nullptr};
   constexpr std::size_t kWindow = 64;
-  static_assert(kUsualWordReadPast == kWindow - 1);
+  static_assert(kUsualWordReadPast == kWindow);
   constexpr std::size_t kGroup = 4;
   constexpr std::size_t kGroupBytes = 3;
   // Fewer groups than this, and a 32-byte store of the pairs could reach

@@ -262,6 +262,10 @@ bool HoldsEsc(const unsigned char* p, const unsigned char* end) {
 // `decodeRun`: the AVX2 one with the AVX2 form, so that each form pinned
 // for comparing brings its own; none with the others.
 UsualWordConverter UsualWordConverterFor(Base64RunDecoder decodeRun) {
+#if !defined(KOVREL_SIMD_X86)
+  (void)decodeRun;
+  return nullptr;
+#else
   struct Avx2Forms {
     Base64RunDecoder run;
     UsualWordConverter word;
@@ -272,9 +276,15 @@ UsualWordConverter UsualWordConverterFor(Base64RunDecoder decodeRun) {
                            : Avx2Forms{nullptr, nullptr};
   }();
   return avx2.run != nullptr && decodeRun == avx2.run ? avx2.word : nullptr;
+#endif
 }
 
 }  // namespace
+
+#if !defined(KOVREL_SIMD_X86)
+// The x86 builds alone have the AVX2 file.
+UsualWordConverter Avx2UsualWordConverter() { return nullptr; }
+#endif
 
 int DecodeBase64Group(const char* in, unsigned char* out) {
   return DecodeGroup(reinterpret_cast<const unsigned char*>(in), out);

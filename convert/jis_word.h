@@ -25,8 +25,9 @@ struct UsualWord {
   unsigned char* out;
 };
 
-// The bytes a UsualWordConverter may read past `end`.
-inline constexpr std::size_t kUsualWordReadPast = 63;
+// The bytes a UsualWordConverter may read past `end`: a window from
+// `text` on, which is `end` where the line ends with the opener.
+inline constexpr std::size_t kUsualWordReadPast = 64;
 
 // Decodes and converts the text of the word at `text` (just after its
 // opener; its line ends at `end`) into `q` in one step, where that text is

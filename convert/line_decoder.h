@@ -55,7 +55,7 @@ inline constexpr std::size_t kNotSimple = static_cast<std::size_t>(-1);
 // (a line of the memory image, whose zero bytes after the data are there
 // to read), so that a word's text is taken in whole blocks.
 std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out);
-inline constexpr std::size_t kSimpleHeaderLineReadPast = 63;
+inline constexpr std::size_t kSimpleHeaderLineReadPast = 64;
 
 // Decodes the four base64 characters at `in` into three bytes at `out` and
 // returns how many of them count (1, 2 or 3, from the "=" padding).

@@ -439,6 +439,7 @@ TEST(SimpleHeaderLineTest, LeavesEveryOtherLineToTheTwoPasses) {
       "an ESC \x1b in the text " + Word(Jis(3)),
       Word(Jis(3)) + " an ESC after the word \x1b$B",
       "\x1b(B" + Word(Jis(3)),
+      "Subject: " + kOpener,
       "Subject: " + kOpener + Base64(Jis(6)).substr(0, 10),
       "Subject: " + kOpener + Base64(Jis(6)).substr(0, 11) + "?=",
       "Subject: " + Word("plain"),
@@ -525,6 +526,7 @@ TEST(SimpleHeaderLineTest, UsualWordInOneStep) {
       {"text after the closer", five + "?= and a tail", true, five.size() + 2});
   cases.push_back({"a word right after", five + "?=" + Word(Jis(3)), true,
                    five.size() + 2});
+  cases.push_back({"nothing after the opener", "", false});
   cases.push_back({"cut before the closer", five, false});
   cases.push_back({"cut between ? and =", five + "?", false});
   cases.push_back(
