@@ -79,16 +79,29 @@ bool StartsWithOpener(const unsigned char* p, const unsigned char* end) {
 // how many. Where 16 bytes are left, blocks of 16 are stored whole: the
 // output never runs ahead of the input, so they stay within its buffer.
 // Fewer left, they go across whole, "=" or not: no opener fits there.
+//
+// With kFindEsc (the one pass, which may read 15 bytes past `end`), also
+// sets `escapes` nonzero where an ESC is among the bytes copied, or among
+// the others of the blocks read up to the "=": the test for an ESC in the
+// text outside the words rides on the copy's loads.
+template <bool kFindEsc>
 std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
-                         unsigned char* q) {
+                         unsigned char* q, unsigned& escapes) {
   std::size_t i = 0;
 #if defined(KOVREL_SIMD_SSE2)
   constexpr std::size_t kBlock = 16;
   static_assert(kOpenerLength >= kBlock);
+  const auto escBits = [](__m128i block) {
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kEsc)))));
+  };
   for (; static_cast<std::size_t>(end - p) - i >= kBlock; i += kBlock) {
     const __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i), block);
+    if constexpr (kFindEsc) {
+      escapes |= escBits(block);
+    }
     const auto equals = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
     if (equals != 0) {
@@ -96,10 +109,21 @@ std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
     }
   }
   const auto left = static_cast<std::size_t>(end - p) - i;
+  if constexpr (kFindEsc) {
+    static_assert(kSimpleHeaderLineReadPast >= kBlock - 1);
+    // The last bytes in a whole block read past `end`, those past it left
+    // out.
+    escapes |=
+        escBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) &
+        ((1u << left) - 1);
+  }
   CopyFewerThan16(p + i, left, q + i);
   return i + left;
 #else
   for (; p + i < end && p[i] != '='; ++i) {
+    if constexpr (kFindEsc) {
+      escapes |= p[i] == kEsc ? 1u : 0u;
+    }
     q[i] = p[i];
   }
   return i;
@@ -115,10 +139,11 @@ struct Position {
 // Copies the bytes at `p` up to the next opener or `end` to `q`. Outside a
 // word only "=" can start something: the plain bytes before it go across
 // as one block.
+template <bool kFindEsc>
 inline Position CopyToOpener(const unsigned char* p, const unsigned char* end,
-                             unsigned char* q) {
+                             unsigned char* q, unsigned& escapes) {
   for (;;) {
-    const std::size_t plain = CopyToEquals(p, end, q);
+    const std::size_t plain = CopyToEquals<kFindEsc>(p, end, q, escapes);
     p += plain;
     q += plain;
     if (p == end || StartsWithOpener(p, end)) {
@@ -132,12 +157,14 @@ inline Position CopyToOpener(const unsigned char* p, const unsigned char* end,
 // and hands each word's text to `onWord`, with where its output goes; that
 // returns where the word ends and its output ends, or a null output to
 // stop. Returns the end of the output, or null where a word stopped it.
-template <class OnWord>
+// With kFindEsc, `escapes` is set nonzero where the text outside the
+// words holds an ESC (CopyToEquals).
+template <bool kFindEsc, class OnWord>
 inline unsigned char* ForEachWord(const unsigned char* p,
                                   const unsigned char* end, unsigned char* q,
-                                  OnWord onWord) {
+                                  unsigned& escapes, OnWord onWord) {
   while (p < end) {
-    const Position at = CopyToOpener(p, end, q);
+    const Position at = CopyToOpener<kFindEsc>(p, end, q, escapes);
     if (at.in == end) {
       return at.out;
     }
@@ -227,37 +254,6 @@ inline DecodedWord DecodeWordText(const unsigned char* p,
   return word;
 }
 
-// Whether any byte from `p` to `end` is ESC.
-bool HoldsEsc(const unsigned char* p, const unsigned char* end) {
-  auto left = static_cast<std::size_t>(end - p);
-#if defined(KOVREL_SIMD_SSE2)
-  constexpr std::size_t kBlock = 16;
-  // The usual header line is at most this long: its blocks are tested
-  // with no loop, which a line's length would steer.
-  constexpr std::size_t kBlocksAtOnce = 5;
-  if (left >= kBlock) {
-    const __m128i esc = _mm_set1_epi8(static_cast<char>(kEsc));
-    const auto escapes = [esc](const unsigned char* at) {
-      return _mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), esc);
-    };
-    __m128i found = _mm_setzero_si128();
-    for (; left > kBlocksAtOnce * kBlock; left -= kBlock, p += kBlock) {
-      found = _mm_or_si128(found, escapes(p));
-    }
-    // Block i at 16 * i, or at the last 16 bytes where fewer are left:
-    // some bytes are seen twice, none is read past `end`.
-    const std::size_t last = left - kBlock;
-    for (std::size_t i = 0; i < kBlocksAtOnce; ++i) {
-      const std::size_t at = i * kBlock < last ? i * kBlock : last;
-      found = _mm_or_si128(found, escapes(p + at));
-    }
-    return _mm_movemask_epi8(found) != 0;
-  }
-#endif
-  return std::memchr(p, kEsc, left) != nullptr;
-}
-
 // The converter of the usual word that goes with the base64 run form
 // `decodeRun`: the AVX2 one with the AVX2 form, so that each form pinned
 // for comparing brings its own; none with the others.
@@ -309,12 +305,14 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
   bool decodedLineEnd = false;
   // The output stays behind the input by the opener at least, so each
   // word's stores stay in `out`.
-  q = ForEachWord(p, end, q, [&](const unsigned char* text, unsigned char* at) {
-    const DecodedWord word = DecodeWordText(text, end, at, decodeRun);
-    decodedZero = decodedZero || word.heldZero;
-    decodedLineEnd = decodedLineEnd || word.heldLineEnd;
-    return Position{word.in, word.out};
-  });
+  unsigned unused = 0;
+  q = ForEachWord<false>(
+      p, end, q, unused, [&](const unsigned char* text, unsigned char* at) {
+        const DecodedWord word = DecodeWordText(text, end, at, decodeRun);
+        decodedZero = decodedZero || word.heldZero;
+        decodedLineEnd = decodedLineEnd || word.heldLineEnd;
+        return Position{word.in, word.out};
+      });
   *q = 0;
   if (decodedZero) {
     return {std::strlen(out), decodedLineEnd};
@@ -329,31 +327,34 @@ std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work,
   const unsigned char* const end = p + in.size();
   auto* q = reinterpret_cast<unsigned char*>(out);
   auto* const w = reinterpret_cast<unsigned char*>(work);
-  // Without an ESC in the line, the text outside the words is copied as
-  // it stands in the one-byte set, and each word's text holds all its
-  // escapes.
-  if (ActiveCodePage != 932 || HoldsEsc(p, end)) {
+  if (ActiveCodePage != 932) {
     return kNotSimple;
   }
   const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
   const UsualWordConverter usualWord = UsualWordConverterFor(decodeRun);
   static_assert(kSimpleHeaderLineReadPast >= kUsualWordReadPast);
-  q = ForEachWord(p, end, q, [&](const unsigned char* text, unsigned char* at) {
-    if (usualWord != nullptr) {
-      const UsualWord word = usualWord(text, end, at);
-      if (word.in != nullptr) {
-        return Position{word.in, word.out};
-      }
-    }
-    // A decoded zero, LF or CR, and the escape after a cut word where it
-    // follows no whole pair, break the shape that ConvertTwoByteWord
-    // takes; the escape after whole pairs is a switch back like any.
-    const DecodedWord word = DecodeWordText(text, end, w, decodeRun);
-    return Position{
-        word.in,
-        ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), at)};
-  });
-  if (q == nullptr) {
+  // Without an ESC in the text outside the words, that text is copied as
+  // it stands in the one-byte set, and each word's decoded text holds all
+  // its escapes (an ESC in a word's base64 is a byte outside the alphabet
+  // like any other).
+  unsigned escapes = 0;
+  q = ForEachWord<true>(
+      p, end, q, escapes, [&](const unsigned char* text, unsigned char* at) {
+        if (usualWord != nullptr) {
+          const UsualWord word = usualWord(text, end, at);
+          if (word.in != nullptr) {
+            return Position{word.in, word.out};
+          }
+        }
+        // A decoded zero, LF or CR, and the escape after a cut word where it
+        // follows no whole pair, break the shape that ConvertTwoByteWord
+        // takes; the escape after whole pairs is a switch back like any.
+        const DecodedWord word = DecodeWordText(text, end, w, decodeRun);
+        return Position{
+            word.in,
+            ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), at)};
+      });
+  if (q == nullptr || escapes != 0) {
     return kNotSimple;
   }
   return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));

@@ -43,7 +43,8 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out);
 inline constexpr std::size_t kNotSimple = static_cast<std::size_t>(-1);
 
 // Both passes over `in` (no zero byte) at once, for the common header line
-// under code page 932 with the one-byte set in force: no ESC in it, and
+// under code page 932 with the one-byte set in force: no ESC in the text
+// outside its words, and
 // each word's text a switch to the two-byte set, pairs within 0x21..0x7E
 // and a switch back (that after a word cut by the end of the line too).
 // Returns the length of what ConvertJisLine would make of what

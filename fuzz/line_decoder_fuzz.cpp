@@ -160,7 +160,9 @@ void OnePass(const std::string& line) {
       continue;
     }
     FUZZ_CHECK(kovrel::ActiveCodePage == 932);
-    FUZZ_CHECK(!decodedLineEnd && line.find('\x1b') == std::string::npos);
+    // (An ESC may be among a word's base64, which decodes it as any byte
+    // outside the alphabet; the bytes compared below hold the rest.)
+    FUZZ_CHECK(!decodedLineEnd);
     FUZZ_CHECK(mode == kovrel::kOneByteSet);
     FUZZ_CHECK(length == expected.size());
     FUZZ_CHECK(std::memcmp(out.get(), expected.data(), length) == 0);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -352,23 +353,25 @@ TEST_F(HeaderLinesTest, OtherCodePages) {
   }
 }
 
-// The bytes past a line that the one pass may read, each a closer, or
-// the "=" of one, where a word's text cut by the end of the line would
-// meet it: a read of them as the line's fails the cases.
+// The bytes past a line that the one pass may read: closers, or the "="
+// of one, where a word's text cut by the end of the line would meet them,
+// and ESC, which the text outside the words may not hold: a read of them
+// as the line's fails the cases.
 const std::string kReadPastLine[] = {
     test::Repeat("?=", kSimpleHeaderLineReadPast / 2 + 1)
         .substr(0, kSimpleHeaderLineReadPast),
     test::Repeat("=?", kSimpleHeaderLineReadPast / 2 + 1)
-        .substr(0, kSimpleHeaderLineReadPast)};
+        .substr(0, kSimpleHeaderLineReadPast),
+    std::string(kSimpleHeaderLineReadPast, '\x1b')};
 
 // The one-pass form of a header line, ConvertSimpleHeaderLine, on a line
 // in blocks of exactly the size its contract gives (the line and the bytes
 // it may read past it, and one more than the line for each buffer):
-// nothing when it leaves the line to the two passes. The same with either
-// bytes past the line, or the case fails.
+// nothing when it leaves the line to the two passes. The same with each
+// of the bytes past the line, or the case fails.
 std::optional<std::string> OnePass(const std::string& line) {
-  std::optional<std::string> results[2];
-  for (int i = 0; i < 2; ++i) {
+  std::optional<std::string> results[std::size(kReadPastLine)];
+  for (std::size_t i = 0; i < std::size(kReadPastLine); ++i) {
     const std::string padded = line + kReadPastLine[i];
     const std::unique_ptr<char[]> in(new char[padded.size()]);
     std::memcpy(in.get(), padded.data(), padded.size());
@@ -380,7 +383,9 @@ std::optional<std::string> OnePass(const std::string& line) {
       results[i] = std::string(out.get(), length);
     }
   }
-  EXPECT_EQ(results[0], results[1]) << test::Show(line);
+  for (const std::optional<std::string>& result : results) {
+    EXPECT_EQ(result, results[0]) << test::Show(line);
+  }
   return results[0];
 }
 
@@ -629,17 +634,28 @@ TEST(SimpleHeaderLineTest, UsualWordInOneStep) {
           << c.name;
     }
   }
-  // And the same words in lines, under every base64 form.
+  // And the same words in lines, under every base64 form, with those of an
+  // ESC at each place of a word's base64 (a byte outside the alphabet, not
+  // text outside the words).
+  std::vector<std::string> texts;
+  for (const Case& c : cases) {
+    texts.push_back(c.text);
+  }
+  for (std::size_t at = 0; at < five.size(); ++at) {
+    std::string withEsc = five;
+    withEsc[at] = '\x1b';
+    texts.push_back(withEsc + "?=");
+  }
   for (const Base64RunDecoderInfo& form : reference::Base64FormsToCompare()) {
     const reference::Base64FormScope pinned(form.name);
-    for (const Case& c : cases) {
-      const std::string line = "Subject: " + kOpener + c.text;
+    for (const std::string& text : texts) {
+      const std::string line = "Subject: " + kOpener + text;
       std::int32_t mode = kOneByteSet;
       const std::string wanted = TwoPasses(line, mode);
       const std::optional<std::string> got = OnePass(line);
       if (got.has_value()) {
         EXPECT_TRUE(test::SameBytes(*got, wanted))
-            << form.name << ": " << c.name;
+            << form.name << ": " << test::Show(line);
       }
     }
   }
