@@ -8,6 +8,7 @@
 // reports AVX2.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "convert/base64_run_forms.h"
 #include "convert/base64_run_steps.h"
@@ -101,6 +102,27 @@ std::uint32_t InJisRange(__m256i block) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(in));
 }
 
+// The three bytes at `p` as one number, the first lowest (x86 is little
+// endian); `p` has a fourth byte to read.
+std::uint32_t EscapeAt(const unsigned char* p) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes & 0xFFFFFF;
+}
+
+// Whether `bytes` (as EscapeAt reads them) are a switching escape to `set`:
+// one compare for each escape of the table that selects it, and no branch.
+constexpr bool SwitchesTo(std::uint32_t bytes, std::int32_t set) {
+  static_assert(kSwitchingEscapeLength == 3);
+  bool found = false;
+  for (const SwitchingEscape& escape : kSwitchingEscapes) {
+    const std::uint32_t its = kEsc | std::uint32_t{escape.kind} << 8 |
+                              std::uint32_t{escape.final} << 16;
+    found = found | (escape.set == set && its == bytes);
+  }
+  return found;
+}
+
 UsualWord ConvertUsualWordAvx2(const unsigned char* text,
                                const unsigned char* end, unsigned char* q) {
   constexpr UsualWord kNotUsual{nullptr, nullptr};
@@ -162,9 +184,8 @@ UsualWord ConvertUsualWordAvx2(const unsigned char* text,
                    _mm256_castsi256_si128(high));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 36),
                    _mm256_extracti128_si256(high, 1));
-  const unsigned char* const back = d + size - kSwitchingEscapeLength;
-  if (d[0] != kEsc || SetOfEscape(d[1], d[2]) != kTwoByteSet ||
-      back[0] != kEsc || SetOfEscape(back[1], back[2]) != kOneByteSet) {
+  if (!SwitchesTo(EscapeAt(d), kTwoByteSet) ||
+      !SwitchesTo(EscapeAt(d + size - kSwitchingEscapeLength), kOneByteSet)) {
     return kNotUsual;
   }
   // The pairs, at most 39 bytes: one register, or two.
