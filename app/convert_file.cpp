@@ -100,7 +100,7 @@ class LineLoop {
     if (!out.empty() && kanjiMode_ == kOneByteSet) {
       // The usual header line, decoded and converted in one pass.
       const std::size_t converted = ConvertSimpleHeaderLine(
-          in, work_, reinterpret_cast<char*>(out.data()));
+          in, work_, reinterpret_cast<char*>(out.data()), forms_);
       if (converted != kNotSimple) {
         // The line break goes into the room reserved, beside the line, and
         // counts where no Subject is being joined.
@@ -158,6 +158,9 @@ class LineLoop {
  private:
   FileObject& file_;
   TextOutput& out_;
+  // Looked up once: a test pins a form before the conversion, never
+  // during it.
+  const HeaderLineForms forms_ = ActiveHeaderLineForms();
   std::int32_t kanjiMode_ = 0;
   bool subjectMode_ = false;
   char line_[kLineCapacity];

@@ -258,21 +258,15 @@ inline DecodedWord DecodeWordText(const unsigned char* p,
 // `decodeRun`: the AVX2 one with the AVX2 form, so that each form pinned
 // for comparing brings its own; none with the others.
 UsualWordConverter UsualWordConverterFor(Base64RunDecoder decodeRun) {
-#if !defined(KOVREL_SIMD_X86)
-  (void)decodeRun;
-  return nullptr;
+#if defined(KOVREL_SIMD_X86)
+  const Base64RunDecoderInfo* const avx2 = Avx2Base64RunDecoder();
+  if (avx2 != nullptr && decodeRun == avx2->decoder) {
+    return Avx2UsualWordConverter();
+  }
 #else
-  struct Avx2Forms {
-    Base64RunDecoder run;
-    UsualWordConverter word;
-  };
-  static const Avx2Forms avx2 = [] {
-    const Base64RunDecoderInfo* const info = Avx2Base64RunDecoder();
-    return info != nullptr ? Avx2Forms{info->decoder, Avx2UsualWordConverter()}
-                           : Avx2Forms{nullptr, nullptr};
-  }();
-  return avx2.run != nullptr && decodeRun == avx2.run ? avx2.word : nullptr;
+  (void)decodeRun;
 #endif
+  return nullptr;
 }
 
 }  // namespace
@@ -321,8 +315,18 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
           decodedLineEnd};
 }
 
+HeaderLineForms ActiveHeaderLineForms() {
+  const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
+  return {decodeRun, UsualWordConverterFor(decodeRun)};
+}
+
 std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work,
                                     char* out) {
+  return ConvertSimpleHeaderLine(in, work, out, ActiveHeaderLineForms());
+}
+
+std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out,
+                                    const HeaderLineForms& forms) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const unsigned char* const end = p + in.size();
   auto* q = reinterpret_cast<unsigned char*>(out);
@@ -330,8 +334,8 @@ std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work,
   if (ActiveCodePage != 932) {
     return kNotSimple;
   }
-  const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
-  const UsualWordConverter usualWord = UsualWordConverterFor(decodeRun);
+  const Base64RunDecoder decodeRun = forms.decodeRun;
+  const UsualWordConverter usualWord = forms.usualWord;
   static_assert(kSimpleHeaderLineReadPast >= kUsualWordReadPast);
   // Without an ESC in the text outside the words, that text is copied as
   // it stands in the one-byte set, and each word's decoded text holds all

@@ -1,6 +1,7 @@
 // The conversion of one encoded word's decoded text where it has the usual
 // shape, for the line decoder's one-pass form of a header line
-// (ConvertSimpleHeaderLine). Inside convert/ and its tests only.
+// (ConvertSimpleHeaderLine), and the usual word's step that line_decoder.h
+// names among the forms of that pass.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "convert/base64_run.h"
+#include "convert/jis_word.h"
+
 namespace kovrel {
 
 // The values of KanjiMode: the set in force, carried from line to line.
@@ -57,6 +60,20 @@ inline constexpr std::size_t kNotSimple = static_cast<std::size_t>(-1);
 // to read), so that a word's text is taken in whole blocks.
 std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out);
 inline constexpr std::size_t kSimpleHeaderLineReadPast = 64;
+
+// The forms that the one pass uses: the base64 run form in force and the
+// usual word's step that goes with it (only the AVX2 form has one). The
+// line loop looks them up once for a file, so that no line asks again.
+struct HeaderLineForms {
+  Base64RunDecoder decodeRun;
+  UsualWordConverter usualWord;
+};
+HeaderLineForms ActiveHeaderLineForms();
+
+// ConvertSimpleHeaderLine with the forms given, which the one above looks
+// up itself.
+std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out,
+                                    const HeaderLineForms& forms);
 
 // Decodes the four base64 characters at `in` into three bytes at `out` and
 // returns how many of them count (1, 2 or 3, from the "=" padding).
