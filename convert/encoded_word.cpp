@@ -82,8 +82,10 @@ bool StartsWithOpener(const unsigned char* p, const unsigned char* end) {
 //
 // With kFindEsc (the one pass, which may read 15 bytes past `end`), also
 // sets `escapes` nonzero where an ESC is among the bytes copied, or among
-// the others of the blocks read up to the "=": the test for an ESC in the
-// text outside the words rides on the copy's loads.
+// the others of the blocks read up to the "=", and then stops at once, at
+// a block's start: the test for an ESC in the text outside the words rides
+// on the copy's loads, and a line of ISO-2022-JP text is left at its first
+// block.
 template <bool kFindEsc>
 std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
                          unsigned char* q, unsigned& escapes) {
@@ -101,6 +103,9 @@ std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i), block);
     if constexpr (kFindEsc) {
       escapes |= escBits(block);
+      if (escapes != 0) {
+        return i;
+      }
     }
     const auto equals = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
@@ -146,6 +151,9 @@ inline Position CopyToOpener(const unsigned char* p, const unsigned char* end,
     const std::size_t plain = CopyToEquals<kFindEsc>(p, end, q, escapes);
     p += plain;
     q += plain;
+    if (kFindEsc && escapes != 0) {
+      return {p, q};  // the caller's to stop
+    }
     if (p == end || StartsWithOpener(p, end)) {
       return {p, q};
     }
@@ -157,14 +165,17 @@ inline Position CopyToOpener(const unsigned char* p, const unsigned char* end,
 // and hands each word's text to `onWord`, with where its output goes; that
 // returns where the word ends and its output ends, or a null output to
 // stop. Returns the end of the output, or null where a word stopped it.
-// With kFindEsc, `escapes` is set nonzero where the text outside the
-// words holds an ESC (CopyToEquals).
+// With kFindEsc, `escapes` is set nonzero, and null returned, where the
+// text outside the words holds an ESC (CopyToEquals).
 template <bool kFindEsc, class OnWord>
 inline unsigned char* ForEachWord(const unsigned char* p,
                                   const unsigned char* end, unsigned char* q,
                                   unsigned& escapes, OnWord onWord) {
   while (p < end) {
     const Position at = CopyToOpener<kFindEsc>(p, end, q, escapes);
+    if (kFindEsc && escapes != 0) {
+      return nullptr;
+    }
     if (at.in == end) {
       return at.out;
     }
