@@ -369,7 +369,7 @@ std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out,
             word.in,
             ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), at)};
       });
-  if (q == nullptr || escapes != 0) {
+  if (q == nullptr) {  // also where an ESC stopped the copy
     return kNotSimple;
   }
   return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));
