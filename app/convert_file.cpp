@@ -16,6 +16,8 @@ namespace {
 
 static_assert(kImageSlack >= kFastLinesReadSlack,
               "the kernels read past the end of the image");
+static_assert(kImageSlack >= kSimpleHeaderLineReadPast,
+              "the one pass of a header line reads past its end");
 
 // Output room that any line the kernels take fits in; with less free, the
 // buffer is flushed first.
@@ -24,8 +26,8 @@ constexpr std::size_t kStretchRoom =
 static_assert(kStretchRoom <= TextOutput::kCapacity);
 
 // Output room for one line converted in place: the longest line and the
-// terminator that ConvertJisLine puts after it.
-constexpr std::size_t kLineRoom = kLineCapacity;
+// terminator that ConvertJisLine puts after it, or its CR LF.
+constexpr std::size_t kLineRoom = kLineCapacity + 1;
 static_assert(kLineRoom <= TextOutput::kCapacity);
 
 class LineLoop {
@@ -98,12 +100,13 @@ class LineLoop {
     if (!out.empty() && kanjiMode_ == kOneByteSet) {
       // The usual header line, decoded and converted in one pass.
       const std::size_t converted = ConvertSimpleHeaderLine(
-          in, work_, reinterpret_cast<char*>(out.data()));
+          in, work_, reinterpret_cast<char*>(out.data()), forms_);
       if (converted != kNotSimple) {
-        out_.Commit(converted);
-        if (!subjectMode_) {
-          out_.WriteLineBreak();
-        }
+        // The line break goes into the room reserved, beside the line, and
+        // counts where no Subject is being joined.
+        out[converted] = '\r';
+        out[converted + 1] = '\n';
+        out_.Commit(converted + (subjectMode_ ? 0 : 2));
         return true;
       }
     }
@@ -155,6 +158,9 @@ class LineLoop {
  private:
   FileObject& file_;
   TextOutput& out_;
+  // Looked up once: a test pins a form before the conversion, never
+  // during it.
+  const HeaderLineForms forms_ = ActiveHeaderLineForms();
   std::int32_t kanjiMode_ = 0;
   bool subjectMode_ = false;
   char line_[kLineCapacity];

@@ -41,17 +41,6 @@ void TextOutput::Put(const char* data, std::size_t size) {
   }
 }
 
-std::span<unsigned char> TextOutput::Reserve(std::size_t wanted) {
-  if (sizeof buffer_ - used_ < wanted) {
-    Flush();
-  }
-  if (error_ != 0) {
-    return {};
-  }
-  return {reinterpret_cast<unsigned char*>(buffer_) + used_,
-          sizeof buffer_ - used_};
-}
-
 bool TextOutput::Flush() {
   if (error_ == 0 && used_ > 0) {
     error_ = sink_(context_, buffer_, used_);

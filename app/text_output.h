@@ -27,7 +27,16 @@ class TextOutput {
   // bytes (line breaks already CR LF) there itself and then reports them
   // with Commit. Flushes first when fewer than `wanted` bytes are free;
   // empty once a write has failed.
-  std::span<unsigned char> Reserve(std::size_t wanted);
+  std::span<unsigned char> Reserve(std::size_t wanted) {
+    if (sizeof buffer_ - used_ < wanted) {
+      Flush();
+    }
+    if (error_ != 0) {
+      return {};
+    }
+    return {reinterpret_cast<unsigned char*>(buffer_) + used_,
+            sizeof buffer_ - used_};
+  }
   // Takes the first `written` bytes of the last Reserve as output.
   void Commit(std::size_t written) { used_ += written; }
   // Hands everything buffered to the sink; false once any write failed.

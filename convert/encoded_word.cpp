@@ -7,6 +7,7 @@
 
 #include "codepage/active_code_page.h"
 #include "convert/base64_run.h"
+#include "convert/base64_run_forms.h"
 #include "convert/jis_word.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
@@ -78,16 +79,34 @@ bool StartsWithOpener(const unsigned char* p, const unsigned char* end) {
 // how many. Where 16 bytes are left, blocks of 16 are stored whole: the
 // output never runs ahead of the input, so they stay within its buffer.
 // Fewer left, they go across whole, "=" or not: no opener fits there.
+//
+// With kFindEsc (the one pass, which may read 15 bytes past `end`), also
+// sets `escapes` nonzero where an ESC is among the bytes copied, or among
+// the others of the blocks read up to the "=", and then stops at once, at
+// a block's start: the test for an ESC in the text outside the words rides
+// on the copy's loads, and a line of ISO-2022-JP text is left at its first
+// block.
+template <bool kFindEsc>
 std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
-                         unsigned char* q) {
+                         unsigned char* q, unsigned& escapes) {
   std::size_t i = 0;
 #if defined(KOVREL_SIMD_SSE2)
   constexpr std::size_t kBlock = 16;
   static_assert(kOpenerLength >= kBlock);
+  const auto escBits = [](__m128i block) {
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kEsc)))));
+  };
   for (; static_cast<std::size_t>(end - p) - i >= kBlock; i += kBlock) {
     const __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i), block);
+    if constexpr (kFindEsc) {
+      escapes |= escBits(block);
+      if (escapes != 0) {
+        return i;
+      }
+    }
     const auto equals = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
     if (equals != 0) {
@@ -95,10 +114,21 @@ std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
     }
   }
   const auto left = static_cast<std::size_t>(end - p) - i;
+  if constexpr (kFindEsc) {
+    static_assert(kSimpleHeaderLineReadPast >= kBlock - 1);
+    // The last bytes in a whole block read past `end`, those past it left
+    // out.
+    escapes |=
+        escBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) &
+        ((1u << left) - 1);
+  }
   CopyFewerThan16(p + i, left, q + i);
   return i + left;
 #else
   for (; p + i < end && p[i] != '='; ++i) {
+    if constexpr (kFindEsc) {
+      escapes |= p[i] == kEsc ? 1u : 0u;
+    }
     q[i] = p[i];
   }
   return i;
@@ -114,12 +144,16 @@ struct Position {
 // Copies the bytes at `p` up to the next opener or `end` to `q`. Outside a
 // word only "=" can start something: the plain bytes before it go across
 // as one block.
+template <bool kFindEsc>
 inline Position CopyToOpener(const unsigned char* p, const unsigned char* end,
-                             unsigned char* q) {
+                             unsigned char* q, unsigned& escapes) {
   for (;;) {
-    const std::size_t plain = CopyToEquals(p, end, q);
+    const std::size_t plain = CopyToEquals<kFindEsc>(p, end, q, escapes);
     p += plain;
     q += plain;
+    if (kFindEsc && escapes != 0) {
+      return {p, q};  // the caller's to stop
+    }
     if (p == end || StartsWithOpener(p, end)) {
       return {p, q};
     }
@@ -131,12 +165,17 @@ inline Position CopyToOpener(const unsigned char* p, const unsigned char* end,
 // and hands each word's text to `onWord`, with where its output goes; that
 // returns where the word ends and its output ends, or a null output to
 // stop. Returns the end of the output, or null where a word stopped it.
-template <class OnWord>
+// With kFindEsc, `escapes` is set nonzero, and null returned, where the
+// text outside the words holds an ESC (CopyToEquals).
+template <bool kFindEsc, class OnWord>
 inline unsigned char* ForEachWord(const unsigned char* p,
                                   const unsigned char* end, unsigned char* q,
-                                  OnWord onWord) {
+                                  unsigned& escapes, OnWord onWord) {
   while (p < end) {
-    const Position at = CopyToOpener(p, end, q);
+    const Position at = CopyToOpener<kFindEsc>(p, end, q, escapes);
+    if (kFindEsc && escapes != 0) {
+      return nullptr;
+    }
     if (at.in == end) {
       return at.out;
     }
@@ -226,32 +265,27 @@ inline DecodedWord DecodeWordText(const unsigned char* p,
   return word;
 }
 
-// Whether any byte from `p` to `end` is ESC.
-bool HoldsEsc(const unsigned char* p, const unsigned char* end) {
-  auto left = static_cast<std::size_t>(end - p);
-#if defined(KOVREL_SIMD_SSE2)
-  constexpr std::size_t kBlock = 16;
-  if (left >= kBlock) {
-    const __m128i esc = _mm_set1_epi8(static_cast<char>(kEsc));
-    __m128i found = _mm_setzero_si128();
-    for (; left > kBlock; left -= kBlock, p += kBlock) {
-      found = _mm_or_si128(
-          found,
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                         esc));
-    }
-    // The last 16 bytes, some of them seen once more.
-    found = _mm_or_si128(
-        found, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                  end - kBlock)),
-                              esc));
-    return _mm_movemask_epi8(found) != 0;
+// The converter of the usual word that goes with the base64 run form
+// `decodeRun`: the AVX2 one with the AVX2 form, so that each form pinned
+// for comparing brings its own; none with the others.
+UsualWordConverter UsualWordConverterFor(Base64RunDecoder decodeRun) {
+#if defined(KOVREL_SIMD_X86)
+  const Base64RunDecoderInfo* const avx2 = Avx2Base64RunDecoder();
+  if (avx2 != nullptr && decodeRun == avx2->decoder) {
+    return Avx2UsualWordConverter();
   }
+#else
+  (void)decodeRun;
 #endif
-  return std::memchr(p, kEsc, left) != nullptr;
+  return nullptr;
 }
 
 }  // namespace
+
+#if !defined(KOVREL_SIMD_X86)
+// The x86 builds alone have the AVX2 file.
+UsualWordConverter Avx2UsualWordConverter() { return nullptr; }
+#endif
 
 int DecodeBase64Group(const char* in, unsigned char* out) {
   return DecodeGroup(reinterpret_cast<const unsigned char*>(in), out);
@@ -276,12 +310,14 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
   bool decodedLineEnd = false;
   // The output stays behind the input by the opener at least, so each
   // word's stores stay in `out`.
-  q = ForEachWord(p, end, q, [&](const unsigned char* text, unsigned char* at) {
-    const DecodedWord word = DecodeWordText(text, end, at, decodeRun);
-    decodedZero = decodedZero || word.heldZero;
-    decodedLineEnd = decodedLineEnd || word.heldLineEnd;
-    return Position{word.in, word.out};
-  });
+  unsigned unused = 0;
+  q = ForEachWord<false>(
+      p, end, q, unused, [&](const unsigned char* text, unsigned char* at) {
+        const DecodedWord word = DecodeWordText(text, end, at, decodeRun);
+        decodedZero = decodedZero || word.heldZero;
+        decodedLineEnd = decodedLineEnd || word.heldLineEnd;
+        return Position{word.in, word.out};
+      });
   *q = 0;
   if (decodedZero) {
     return {std::strlen(out), decodedLineEnd};
@@ -290,29 +326,50 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out) {
           decodedLineEnd};
 }
 
+HeaderLineForms ActiveHeaderLineForms() {
+  const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
+  return {decodeRun, UsualWordConverterFor(decodeRun)};
+}
+
 std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work,
                                     char* out) {
+  return ConvertSimpleHeaderLine(in, work, out, ActiveHeaderLineForms());
+}
+
+std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out,
+                                    const HeaderLineForms& forms) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const unsigned char* const end = p + in.size();
   auto* q = reinterpret_cast<unsigned char*>(out);
   auto* const w = reinterpret_cast<unsigned char*>(work);
-  // Without an ESC in the line, the text outside the words is copied as
-  // it stands in the one-byte set, and each word's text holds all its
-  // escapes.
-  if (ActiveCodePage != 932 || HoldsEsc(p, end)) {
+  if (ActiveCodePage != 932) {
     return kNotSimple;
   }
-  const Base64RunDecoder decodeRun = ActiveBase64RunDecoder();
-  q = ForEachWord(p, end, q, [&](const unsigned char* text, unsigned char* at) {
-    // A decoded zero, LF or CR, and the escape after a cut word where it
-    // follows no whole pair, break the shape that ConvertTwoByteWord
-    // takes; the escape after whole pairs is a switch back like any.
-    const DecodedWord word = DecodeWordText(text, end, w, decodeRun);
-    return Position{
-        word.in,
-        ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), at)};
-  });
-  if (q == nullptr) {
+  const Base64RunDecoder decodeRun = forms.decodeRun;
+  const UsualWordConverter usualWord = forms.usualWord;
+  static_assert(kSimpleHeaderLineReadPast >= kUsualWordReadPast);
+  // Without an ESC in the text outside the words, that text is copied as
+  // it stands in the one-byte set, and each word's decoded text holds all
+  // its escapes (an ESC in a word's base64 is a byte outside the alphabet
+  // like any other).
+  unsigned escapes = 0;
+  q = ForEachWord<true>(
+      p, end, q, escapes, [&](const unsigned char* text, unsigned char* at) {
+        if (usualWord != nullptr) {
+          const UsualWord word = usualWord(text, end, at);
+          if (word.in != nullptr) {
+            return Position{word.in, word.out};
+          }
+        }
+        // A decoded zero, LF or CR, and the escape after a cut word where it
+        // follows no whole pair, break the shape that ConvertTwoByteWord
+        // takes; the escape after whole pairs is a switch back like any.
+        const DecodedWord word = DecodeWordText(text, end, w, decodeRun);
+        return Position{
+            word.in,
+            ConvertTwoByteWord(w, static_cast<std::size_t>(word.out - w), at)};
+      });
+  if (q == nullptr) {  // also where an ESC stopped the copy
     return kNotSimple;
   }
   return static_cast<std::size_t>(q - reinterpret_cast<unsigned char*>(out));

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "convert/base64_run.h"
+#include "convert/jis_word.h"
+
 namespace kovrel {
 
 // The values of KanjiMode: the set in force, carried from line to line.
@@ -43,15 +46,34 @@ DecodedLine DecodeEncodedWordsOfLine(std::string_view in, char* out);
 inline constexpr std::size_t kNotSimple = static_cast<std::size_t>(-1);
 
 // Both passes over `in` (no zero byte) at once, for the common header line
-// under code page 932 with the one-byte set in force: no ESC in it, and
+// under code page 932 with the one-byte set in force: no ESC in the text
+// outside its words, and
 // each word's text a switch to the two-byte set, pairs within 0x21..0x7E
 // and a switch back (that after a word cut by the end of the line too).
 // Returns the length of what ConvertJisLine would make of what
 // DecodeEncodedWords makes of `in`, which is stored in `out` without a
 // terminator, the one-byte set left in force; kNotSimple for any other
 // line, with bytes of no meaning stored in `out` and `work`. Each buffer
-// takes as many bytes as `in` holds, plus one.
+// takes as many bytes as `in` holds, plus one. Reads up to
+// kSimpleHeaderLineReadPast bytes past the end of `in`, whatever they hold
+// (a line of the memory image, whose zero bytes after the data are there
+// to read), so that a word's text is taken in whole blocks.
 std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out);
+inline constexpr std::size_t kSimpleHeaderLineReadPast = 64;
+
+// The forms that the one pass uses: the base64 run form in force and the
+// usual word's step that goes with it (only the AVX2 form has one). The
+// line loop looks them up once for a file, so that no line asks again.
+struct HeaderLineForms {
+  Base64RunDecoder decodeRun;
+  UsualWordConverter usualWord;
+};
+HeaderLineForms ActiveHeaderLineForms();
+
+// ConvertSimpleHeaderLine with the forms given, which the one above looks
+// up itself.
+std::size_t ConvertSimpleHeaderLine(std::string_view in, char* work, char* out,
+                                    const HeaderLineForms& forms);
 
 // Decodes the four base64 characters at `in` into three bytes at `out` and
 // returns how many of them count (1, 2 or 3, from the "=" padding).

@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kSeekFailed = kAllBitsSet;
 
 // The memory image is followed by this many zero bytes, which may be read
 // (by code that loads whole blocks) but are never part of the file.
-inline constexpr std::size_t kImageSlack = 64;
+inline constexpr std::size_t kImageSlack = 80;
 
 // The memory image as it stands: `size` bytes at `data`, then kImageSlack
 // readable bytes; `position` is where the next read starts.
@@ -121,13 +121,21 @@ class FileObject {
     }
     const unsigned char* const data = image_ + position_;
     const std::uint32_t left = size_ - position_;
-    const LineCut line = CutLine(data, left, capacity, nullptr);
+    static_assert(kImageSlack >= kImageScanReadPast);
+    const LineCut line = CutLineBy(data, left, capacity, &FindLineEndInImage);
     return {data, line.length, line.taken, line.taken == left};
   }
   // Moves the position `count` bytes on in the memory image, or to its end
   // when fewer are left: never past the size and never back, whatever the
   // count. Does nothing outside memory mode.
-  void AdvanceInImage(std::size_t count);
+  void AdvanceInImage(std::size_t count) {
+    if (!inMemory_) {
+      return;
+    }
+    const std::uint32_t left = size_ - position_;
+    position_ =
+        count < left ? position_ + static_cast<std::uint32_t>(count) : size_;
+  }
 
  private:
   // The steps of Open, each false when it fails, after which Open closes

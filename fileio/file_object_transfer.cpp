@@ -152,13 +152,4 @@ MemoryImageView FileObject::MemoryImage() const {
   return {image_, size_, position_};
 }
 
-void FileObject::AdvanceInImage(std::size_t count) {
-  if (!inMemory_) {
-    return;
-  }
-  const std::uint32_t left = size_ - position_;
-  position_ =
-      count < left ? position_ + static_cast<std::uint32_t>(count) : size_;
-}
-
 }  // namespace kovrel

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "simd/simd.h"
@@ -118,6 +119,46 @@ std::uint32_t FindLineEndByWords(const unsigned char* p, std::uint32_t count) {
 
 std::uint32_t FindLineEnd(const unsigned char* p, std::uint32_t count) {
   return ScanToLineEnd<false>(p, count, nullptr);
+}
+
+std::uint32_t FindLineEndInImage(const unsigned char* p, std::uint32_t count) {
+#if defined(KOVREL_SIMD_SSE2)
+  // Five blocks a step: a header line of 78 characters, the most a mail
+  // should hold, and its CR LF in one step.
+  constexpr std::uint32_t kBlock = 16;
+  constexpr std::uint32_t kStep = 5 * kBlock;
+  static_assert(kImageScanReadPast == kStep - 1);
+  const auto lineEnds = [](const unsigned char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const Compare16 found = LineEndMask([bytes](unsigned char end) {
+      return Compare16{
+          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(end)))};
+    });
+    return static_cast<unsigned>(_mm_movemask_epi8(found.bytes));
+  };
+  // Each step starts before `count`; a line end found past it, among the
+  // bytes read beyond, is cut back to `count`.
+  for (std::uint32_t i = 0; i < count; i += kStep) {
+    std::uint64_t first = 0;  // the first four blocks
+    for (std::uint32_t block = 0; block < 4; ++block) {
+      first |= std::uint64_t{lineEnds(p + i + block * kBlock)}
+               << (block * kBlock);
+    }
+    // The fifth; where it holds none, its count of 32 puts `at` past the
+    // step.
+    const unsigned fifth = lineEnds(p + i + 4 * kBlock);
+    const std::uint32_t at =
+        i + (first != 0 ? static_cast<std::uint32_t>(std::countr_zero(first))
+                        : 4 * kBlock + static_cast<std::uint32_t>(
+                                           std::countr_zero(fifth)));
+    if (at < i + kStep) {
+      return at < count ? at : count;
+    }
+  }
+  return count;
+#else
+  return FindLineEnd(p, count);
+#endif
 }
 
 }  // namespace kovrel

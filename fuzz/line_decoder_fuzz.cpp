@@ -145,7 +145,13 @@ void OnePass(const std::string& line) {
        kovrel::reference::Base64FormsToCompare()) {
     const kovrel::reference::Base64FormScope pinned(form.name);
     FUZZ_CHECK(pinned.pinned());
-    const std::unique_ptr<char[]> in = CopyLine(line, false);
+    // The line and the bytes past it that the one pass may read, each a
+    // closer where a cut word's text would meet it.
+    std::string padded = line;
+    while (padded.size() < line.size() + kovrel::kSimpleHeaderLineReadPast) {
+      padded += padded.size() % 2 == line.size() % 2 ? '?' : '=';
+    }
+    const std::unique_ptr<char[]> in = CopyLine(padded, false);
     const std::unique_ptr<char[]> work(new char[line.size() + 1]);
     const std::unique_ptr<char[]> out(new char[line.size() + 1]);
     const std::size_t length = kovrel::ConvertSimpleHeaderLine(
@@ -154,7 +160,9 @@ void OnePass(const std::string& line) {
       continue;
     }
     FUZZ_CHECK(kovrel::ActiveCodePage == 932);
-    FUZZ_CHECK(!decodedLineEnd && line.find('\x1b') == std::string::npos);
+    // (An ESC may be among a word's base64, which decodes it as any byte
+    // outside the alphabet; the bytes compared below hold the rest.)
+    FUZZ_CHECK(!decodedLineEnd);
     FUZZ_CHECK(mode == kovrel::kOneByteSet);
     FUZZ_CHECK(length == expected.size());
     FUZZ_CHECK(std::memcmp(out.get(), expected.data(), length) == 0);

@@ -288,6 +288,36 @@ TEST(LineScan, FindLineEndAsTheCopyingScan) {
   }
 }
 
+TEST(LineScan, FindLineEndInImageAsTheWordScan) {
+  // Counts over three of its 80-byte steps, the line end at every offset,
+  // and the bytes read past `count`: zero as the image's slack is, or text
+  // with an LF after `gap` bytes of it (none within reach for the
+  // largest): a line end found there is not the line's.
+  for (std::uint32_t count = 0; count <= 3 * 80 + 1; ++count) {
+    for (const std::size_t gap :
+         {std::size_t{0}, std::size_t{5}, kImageScanReadPast}) {
+      for (const char past : {'\0', 'x'}) {
+        for (const char end : {'\n', '\r', '\0', 'x'}) {
+          for (std::uint32_t at = 0; at < count || at == 0; ++at) {
+            std::vector<unsigned char> in(count + kImageScanReadPast,
+                                          static_cast<unsigned char>(past));
+            if (past == 'x' && gap < kImageScanReadPast) {
+              in[count + gap] = '\n';
+            }
+            for (std::uint32_t i = 0; i < count; ++i) {
+              in[i] = static_cast<unsigned char>(i == at ? end : 'a' + i % 26);
+            }
+            ASSERT_EQ(FindLineEndInImage(in.data(), count),
+                      FindLineEndByWords(in.data(), count))
+                << "count " << count << " at " << at << " past "
+                << static_cast<int>(past) << " gap " << gap;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Lines of every length from 0 to 40 with each kind of line end, so that
 // ends fall on every offset of a word and right at its boundaries.
 std::string LinesOfEveryLength() {

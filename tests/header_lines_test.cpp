@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/convert_file.h"
 #include "byte_diff.h"
 #include "code_page_scope.h"
+#include "convert/jis_word.h"
 #include "convert/line_decoder.h"
 #include "convert/line_rules.h"
 #include "encoded_text.h"
@@ -351,20 +353,40 @@ TEST_F(HeaderLinesTest, OtherCodePages) {
   }
 }
 
+// The bytes past a line that the one pass may read: closers, or the "="
+// of one, where a word's text cut by the end of the line would meet them,
+// and ESC, which the text outside the words may not hold: a read of them
+// as the line's fails the cases.
+const std::string kReadPastLine[] = {
+    test::Repeat("?=", kSimpleHeaderLineReadPast / 2 + 1)
+        .substr(0, kSimpleHeaderLineReadPast),
+    test::Repeat("=?", kSimpleHeaderLineReadPast / 2 + 1)
+        .substr(0, kSimpleHeaderLineReadPast),
+    std::string(kSimpleHeaderLineReadPast, '\x1b')};
+
 // The one-pass form of a header line, ConvertSimpleHeaderLine, on a line
-// in blocks of exactly the size its contract gives (the line, and one more
-// for each buffer): nothing when it leaves the line to the two passes.
+// in blocks of exactly the size its contract gives (the line and the bytes
+// it may read past it, and one more than the line for each buffer):
+// nothing when it leaves the line to the two passes. The same with each
+// of the bytes past the line, or the case fails.
 std::optional<std::string> OnePass(const std::string& line) {
-  const std::unique_ptr<char[]> in(new char[line.size()]);
-  std::memcpy(in.get(), line.data(), line.size());
-  const std::unique_ptr<char[]> work(new char[line.size() + 1]);
-  const std::unique_ptr<char[]> out(new char[line.size() + 1]);
-  const std::size_t length =
-      ConvertSimpleHeaderLine({in.get(), line.size()}, work.get(), out.get());
-  if (length == kNotSimple) {
-    return std::nullopt;
+  std::optional<std::string> results[std::size(kReadPastLine)];
+  for (std::size_t i = 0; i < std::size(kReadPastLine); ++i) {
+    const std::string padded = line + kReadPastLine[i];
+    const std::unique_ptr<char[]> in(new char[padded.size()]);
+    std::memcpy(in.get(), padded.data(), padded.size());
+    const std::unique_ptr<char[]> work(new char[line.size() + 1]);
+    const std::unique_ptr<char[]> out(new char[line.size() + 1]);
+    const std::size_t length =
+        ConvertSimpleHeaderLine({in.get(), line.size()}, work.get(), out.get());
+    if (length != kNotSimple) {
+      results[i] = std::string(out.get(), length);
+    }
   }
-  return std::string(out.get(), length);
+  for (const std::optional<std::string>& result : results) {
+    EXPECT_EQ(result, results[0]) << test::Show(line);
+  }
+  return results[0];
 }
 
 // What the two passes make of `line` from the one-byte set, by the plain
@@ -422,6 +444,7 @@ TEST(SimpleHeaderLineTest, LeavesEveryOtherLineToTheTwoPasses) {
       "an ESC \x1b in the text " + Word(Jis(3)),
       Word(Jis(3)) + " an ESC after the word \x1b$B",
       "\x1b(B" + Word(Jis(3)),
+      "Subject: " + kOpener,
       "Subject: " + kOpener + Base64(Jis(6)).substr(0, 10),
       "Subject: " + kOpener + Base64(Jis(6)).substr(0, 11) + "?=",
       "Subject: " + Word("plain"),
@@ -443,13 +466,199 @@ TEST(SimpleHeaderLineTest, LeavesEveryOtherLineToTheTwoPasses) {
       lines.push_back("Subject: " + Word("\x1b$B" + bad + "\x1b(B"));
     }
   }
+  // An ESC at every place of the plain text of lines of 44 to 108 bytes,
+  // around the blocks that the test for it reads at once.
+  const auto usualLine = [](std::size_t plain) {
+    return std::string(plain, 'x') + Word(Jis(4)) + std::string(8, 'y');
+  };
+  for (std::size_t plain = 0; plain <= 64; ++plain) {
+    const std::string line = usualLine(plain);
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      if (line[at] != 'x' && line[at] != 'y') {
+        continue;
+      }
+      std::string withEsc = line;
+      withEsc[at] = '\x1b';
+      lines.push_back(withEsc);
+    }
+  }
   const test::CodePageScope codePage(932);
   for (const std::string& line : lines) {
     EXPECT_FALSE(OnePass(line).has_value()) << test::Show(line);
   }
+  // Those lines without the ESC are taken.
+  for (std::size_t plain = 0; plain <= 64; ++plain) {
+    EXPECT_TRUE(OnePass(usualLine(plain)).has_value())
+        << test::Show(usualLine(plain));
+  }
   // The usual line too, outside code page 932, where pairs stay as they are.
   const test::CodePageScope other(0);
   EXPECT_FALSE(OnePass("Subject: " + Word(Jis(4))).has_value());
+}
+
+// The usual word's one step (the AVX2 converter that goes with the AVX2
+// base64 form), called straight on words at the edges of its shape: each
+// taken or left as its row says, with either bytes past the line, and a
+// word taken stores what the two byte loops make of it, in an output block
+// of exactly the room its contract gives.
+TEST(SimpleHeaderLineTest, UsualWordInOneStep) {
+  const UsualWordConverter step = Avx2UsualWordConverter();
+  bool avx2Runs = false;
+  for (const Base64RunDecoderInfo& form : reference::Base64FormsToCompare()) {
+    avx2Runs = avx2Runs || std::string(form.name) == "avx2";
+  }
+  if (step == nullptr || !avx2Runs) {
+    GTEST_SKIP() << "the usual word's one step goes with the avx2 base64 "
+                    "form, which this build or CPU does not run";
+  }
+  struct Case {
+    std::string name;
+    std::string text;  // after the opener: the word's text, closer and more
+    bool usual;
+    std::size_t consumed = 0;  // for a usual word: its text and closer
+  };
+  std::vector<Case> cases;
+  // Every padding; fewer than four groups (a 32-byte store could reach
+  // past the line's output), up to the last group the 64-byte window
+  // holds with its closer, and the pairs past one register.
+  for (std::size_t pairs = 0; pairs <= 21; ++pairs) {
+    const std::string text = Base64(Jis(pairs));
+    cases.push_back({"pairs " + std::to_string(pairs),
+                     text + "?=", pairs >= 2 && pairs <= 19, text.size() + 2});
+  }
+  const std::string five = Base64(Jis(5));  // 24 characters, one "="
+  cases.push_back(
+      {"text after the closer", five + "?= and a tail", true, five.size() + 2});
+  cases.push_back({"a word right after", five + "?=" + Word(Jis(3)), true,
+                   five.size() + 2});
+  cases.push_back({"nothing after the opener", "", false});
+  cases.push_back({"cut before the closer", five, false});
+  cases.push_back({"cut between ? and =", five + "?", false});
+  cases.push_back(
+      {"closer inside a group", five.substr(0, 18) + "?=" + five, false});
+  std::string early = five;
+  early[5] = '=';
+  cases.push_back({"= before the last group", early + "?=", false});
+  std::string third = Base64(Jis(3));  // 16 characters, no "="
+  third[14] = '=';
+  cases.push_back({"= third in the last group", third + "?=", false});
+  cases.push_back(
+      {"closer two into a group", Base64(Jis(3)) + "xy?= and a tail", false});
+  // An "=" at each place before the last group's padding, in words of
+  // each padding.
+  for (const std::size_t n : {2u, 3u, 4u, 8u}) {
+    const std::string text = Base64(Jis(n));
+    for (std::size_t at = 0; at + 2 < text.size(); ++at) {
+      if (text[at] == '=') {
+        continue;
+      }
+      std::string withEquals = text;
+      withEquals[at] = '=';
+      cases.push_back(
+          {"= at " + std::to_string(at) + " of " + std::to_string(text.size()),
+           withEquals + "?=", false});
+    }
+  }
+  const std::string pairs = Jis(19).substr(3, 38);
+  const auto wordOf = [](const std::string& bytes) {
+    const std::string text = Base64(bytes);
+    return Case{"", text + "?=", true, text.size() + 2};
+  };
+  const auto named = [](Case c, const std::string& name, bool usual) {
+    c.name = name;
+    c.usual = usual;
+    return c;
+  };
+  cases.push_back(
+      named(wordOf("\x1b$@" + pairs + "\x1b(J"), "$@ and (J", true));
+  cases.push_back(
+      named(wordOf("\x1b$B" + pairs + "\x1b$B"), "back to two bytes", false));
+  cases.push_back(
+      named(wordOf("\x1b(B" + pairs + "\x1b(B"), "from one byte", false));
+  cases.push_back(
+      named(wordOf("\x1b$B" + pairs + "!\x1b(B"), "an odd byte", false));
+  cases.push_back(
+      named(wordOf("x" + Jis(18)), "a byte before the escape", false));
+  cases.push_back(
+      named(wordOf("x$B" + pairs + "\x1b(B"), "no ESC first", false));
+  cases.push_back(
+      named(wordOf("\x1b$B" + pairs + "x(B"), "no ESC last", false));
+  // A byte outside 0x21..0x7E at the start, at each end of the first
+  // register of pairs, in the second and at its last pair; and the range's
+  // own ends, which are kept.
+  for (const std::size_t at : {0u, 1u, 30u, 31u, 32u, 33u, 37u}) {
+    for (const char byte : {'\x20', '\x7f', '\x80'}) {
+      std::string bad = pairs;
+      bad[at] = byte;
+      cases.push_back(
+          named(wordOf("\x1b$B" + bad + "\x1b(B"),
+                "byte " + std::to_string(static_cast<unsigned char>(byte)) +
+                    " at " + std::to_string(at),
+                false));
+    }
+    for (const char byte : {'\x21', '\x7e'}) {
+      std::string edge = pairs;
+      edge[at] = byte;
+      cases.push_back(
+          named(wordOf("\x1b$B" + edge + "\x1b(B"),
+                "edge " + std::to_string(static_cast<unsigned char>(byte)) +
+                    " at " + std::to_string(at),
+                true));
+    }
+  }
+  const test::CodePageScope codePage(932);
+  for (const Case& c : cases) {
+    for (const std::string& past : kReadPastLine) {
+      const std::string padded = c.text + past;
+      const std::unique_ptr<unsigned char[]> in(
+          new unsigned char[padded.size()]);
+      std::memcpy(in.get(), padded.data(), padded.size());
+      // The output of a word at the start of its line: its opener, text
+      // and closer, and one more.
+      const std::size_t room = kOpener.size() + c.text.size() + 1;
+      const std::unique_ptr<unsigned char[]> out(new unsigned char[room]);
+      const UsualWord word =
+          step(in.get(), in.get() + c.text.size(), out.get());
+      ASSERT_EQ(word.in != nullptr, c.usual) << c.name;
+      if (!c.usual) {
+        continue;
+      }
+      EXPECT_EQ(word.in, in.get() + c.consumed) << c.name;
+      std::int32_t mode = kOneByteSet;
+      const std::string wanted =
+          TwoPasses(kOpener + c.text.substr(0, c.consumed), mode);
+      EXPECT_TRUE(test::SameBytes(
+          std::string(reinterpret_cast<const char*>(out.get()),
+                      static_cast<std::size_t>(word.out - out.get())),
+          wanted))
+          << c.name;
+    }
+  }
+  // And the same words in lines, under every base64 form, with those of an
+  // ESC at each place of a word's base64 (a byte outside the alphabet, not
+  // text outside the words).
+  std::vector<std::string> texts;
+  for (const Case& c : cases) {
+    texts.push_back(c.text);
+  }
+  for (std::size_t at = 0; at < five.size(); ++at) {
+    std::string withEsc = five;
+    withEsc[at] = '\x1b';
+    texts.push_back(withEsc + "?=");
+  }
+  for (const Base64RunDecoderInfo& form : reference::Base64FormsToCompare()) {
+    const reference::Base64FormScope pinned(form.name);
+    for (const std::string& text : texts) {
+      const std::string line = "Subject: " + kOpener + text;
+      std::int32_t mode = kOneByteSet;
+      const std::string wanted = TwoPasses(line, mode);
+      const std::optional<std::string> got = OnePass(line);
+      if (got.has_value()) {
+        EXPECT_TRUE(test::SameBytes(*got, wanted))
+            << form.name << ": " << test::Show(line);
+      }
+    }
+  }
 }
 
 // Each kernel of the build converting header lines, known bytes: where
