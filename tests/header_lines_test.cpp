@@ -586,24 +586,24 @@ TEST(SimpleHeaderLineTest, UsualWordInOneStep) {
   // A byte outside 0x21..0x7E at the start, at each end of the first
   // register of pairs, in the second and at its last pair; and the range's
   // own ends, which are kept.
+  struct Byte {
+    char value;
+    const char* label;
+    bool usual;
+  };
   for (const std::size_t at : {0u, 1u, 30u, 31u, 32u, 33u, 37u}) {
-    for (const char byte : {'\x20', '\x7f', '\x80'}) {
-      std::string bad = pairs;
-      bad[at] = byte;
+    for (const Byte byte :
+         {Byte{'\x20', "byte", false}, Byte{'\x7f', "byte", false},
+          Byte{'\x80', "byte", false}, Byte{'\x21', "edge", true},
+          Byte{'\x7e', "edge", true}}) {
+      std::string changed = pairs;
+      changed[at] = byte.value;
       cases.push_back(
-          named(wordOf("\x1b$B" + bad + "\x1b(B"),
-                "byte " + std::to_string(static_cast<unsigned char>(byte)) +
+          named(wordOf("\x1b$B" + changed + "\x1b(B"),
+                std::string(byte.label) + " " +
+                    std::to_string(static_cast<unsigned char>(byte.value)) +
                     " at " + std::to_string(at),
-                false));
-    }
-    for (const char byte : {'\x21', '\x7e'}) {
-      std::string edge = pairs;
-      edge[at] = byte;
-      cases.push_back(
-          named(wordOf("\x1b$B" + edge + "\x1b(B"),
-                "edge " + std::to_string(static_cast<unsigned char>(byte)) +
-                    " at " + std::to_string(at),
-                true));
+                byte.usual));
     }
   }
   const test::CodePageScope codePage(932);
