@@ -303,8 +303,9 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   }
 
   // Squeezes each group of 8 bytes to its kept ones, then widens it with a
-  // CR before each LF (found again in the squeezed bytes: the line ends, as
-  // escapes and the CR of a CR LF hold none), each group one 16-byte store
+  // CR before each LF (found again in `lineFeeds` squeezed the same way:
+  // the line ends, as escapes and the CR of a CR LF hold none, and neither
+  // do the pairs), each group one 16-byte store
   // where the one before ends. Where each store goes comes from `kept` and
   // `ends`, known before the shuffles, not from the LFs found after them.
   //
@@ -314,11 +315,15 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   //   beside CRs     a b $ " \n 0 0 0 \r \r \r \r \r \r \r \r
   //   widened        a b $ " \r \n      withCr[lf]: 0 1 2 3 8 4 z ...
   //   6 bytes count; the next group's store writes over the rest.
-  static unsigned char* StoreWithCr(Block v, Mask kept, Mask ends,
-                                    unsigned char* q) {
+  static unsigned char* StoreWithCr(Block v, Block lineFeeds, Mask kept,
+                                    Mask ends, unsigned char* q) {
     const Output output = OutputOf(kept, ends);
-    const Block squeezed = Squeeze(v, kept);
-    const Mask lf = Bits(Is(squeezed, kLineFeed));
+    const Block pattern = SqueezePattern(kept);
+    const Block squeezed = _mm256_shuffle_epi8(v, pattern);
+    // The LFs found in the input's bytes squeezed alike, not in v: the
+    // widen rows then wait on the classification, not on the pairs.
+    const Mask lf =
+        Bits(Is(_mm256_shuffle_epi8(lineFeeds, pattern), kLineFeed));
     const Block crs = _mm256_set1_epi8(kCarriageReturn);
     // Where the row of each group's LFs starts in withCr: each byte of lf
     // times a row's 16 bytes. With 64-bit words, in two shifts: groups 0
@@ -366,6 +371,10 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
   // Each group of 8 bytes of v squeezed to its kept ones, at the start of
   // its 8 bytes, the rest zeros.
   static Block Squeeze(Block v, Mask kept) {
+    return _mm256_shuffle_epi8(v, SqueezePattern(kept));
+  }
+  // The shuffle pattern of that squeeze.
+  static Block SqueezePattern(Mask kept) {
     const __m128i lane0 = _mm_castpd_si128(_mm_loadh_pd(
         _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
             kStoreTables.squeezeLow[GroupOf(kept, 0)]))),
@@ -376,8 +385,7 @@ struct Avx2Walk : MaskBits<std::uint32_t, 32> {
             kStoreTables.squeezeLow[GroupOf(kept, 2)]))),
         reinterpret_cast<const double*>(
             kStoreTables.squeezeHigh[GroupOf(kept, 3)])));
-    return _mm256_shuffle_epi8(
-        v, _mm256_inserti128_si256(_mm256_castsi128_si256(lane0), lane1, 1));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lane0), lane1, 1);
   }
 
   // Not in this walk: in either program its blocks of LF lines lose more
@@ -463,10 +471,10 @@ struct Avx2WideWalk : MaskBits<std::uint64_t, 64> {
     return {Half::SetLineFeeds(v.low, Low(where)),
             Half::SetLineFeeds(v.high, High(where))};
   }
-  static unsigned char* StoreWithCr(Block v, Mask kept, Mask ends,
-                                    unsigned char* q) {
-    q = Half::StoreWithCr(v.low, Low(kept), Low(ends), q);
-    return Half::StoreWithCr(v.high, High(kept), High(ends), q);
+  static unsigned char* StoreWithCr(Block v, Block lineFeeds, Mask kept,
+                                    Mask ends, unsigned char* q) {
+    q = Half::StoreWithCr(v.low, lineFeeds.low, Low(kept), Low(ends), q);
+    return Half::StoreWithCr(v.high, lineFeeds.high, High(kept), High(ends), q);
   }
   static constexpr bool kKeepsCrOfCrLf = true;
   static unsigned char* StoreKept(Block v, Mask kept, unsigned char* q) {

@@ -30,10 +30,11 @@
 //                               Mask pairs);
 //     static Block SetLineFeeds(Block v, Mask where);
 //     // Stores the `kept` bytes of v in order at q, a CR before each of
-//     // `ends` (LFs of v, within kept); returns the end of them. Writes at
-//     // most kStoreReach bytes from q.
-//     static unsigned char* StoreWithCr(Block v, Mask kept, Mask ends,
-//                                       unsigned char* q);
+//     // `ends` (within kept: the kept bytes that are LFs in `lineFeeds`,
+//     // a block of v's size); returns the end of them. Writes at most
+//     // kStoreReach bytes from q.
+//     static unsigned char* StoreWithCr(Block v, Block lineFeeds, Mask kept,
+//                                       Mask ends, unsigned char* q);
 //     // Whether a block whose line ends are all CR LF within it keeps each
 //     // CR and goes to StoreKept: the `kept` bytes of v in order at q,
 //     // within kStoreReach bytes.
@@ -333,6 +334,15 @@ struct LineWalk {
   //   byte       0123456789abcdef
   //   text2      .....1111.......   trails first: text2 is known before
   //   firsts     .....1.1........   the pairs are, which then decide leads
+  //
+  // Each lone CR or NUL becomes its LF in the input's bytes first: those
+  // are then the block whose LFs are its line ends, which the store finds
+  // without waiting for the pairs. The pairs read no line end (two-byte
+  // text holds none, and a trail reads only the first byte of its pair).
+  static Block LineFeeds(const Window& w, const Bytes& x) {
+    const Mask toLf = x.ends & static_cast<Mask>(~x.lf);
+    return toLf != 0 ? V::SetLineFeeds(w.b, toLf) : w.b;
+  }
   static Block Convert(const Window& w, const Bytes& x, const Carry& c) {
     const Block v = V::ConvertPairs(w.b, c.before, x.firsts, x.text2);
     const Mask toLf = x.ends & static_cast<Mask>(~x.lf);
@@ -357,7 +367,8 @@ struct LineWalk {
   // byte 0 gets it back. Each CR LF is two bytes of output either way, so
   // Commit counts them from `kept` and `ends` alike. A branch: in a file of
   // LF lines it is never taken, in one of CR LF lines nearly always.
-  static unsigned char* Store(Block v, const Bytes& x, unsigned char* q) {
+  static unsigned char* Store(Block v, const Window& w, const Bytes& x,
+                              unsigned char* q) {
     if (V::kKeepsCrOfCrLf && x.crOfCrLf != 0) {
       const auto lfsOfCrLf = static_cast<Mask>(x.crOfCrLf << 1);
       const auto crsKept = static_cast<Mask>(x.crOfCrLf & (kAllBytes >> 1));
@@ -365,7 +376,7 @@ struct LineWalk {
         return V::StoreKept(v, x.kept | crsKept, q);
       }
     }
-    return V::StoreWithCr(v, x.kept, x.ends, q);
+    return V::StoreWithCr(v, LineFeeds(w, x), x.kept, x.ends, q);
   }
 
   // --- Step 5: commit the lines taken ----------------------------------------
@@ -470,7 +481,7 @@ struct LineWalk {
           break;
         }
         unsigned char* const blockOut = q;
-        q = Store(Convert(w, x, carry), x, q);
+        q = Store(Convert(w, x, carry), w, x, q);
         Commit(x, p, blockOut, lineStart, lineOut, lineMode);
         carry = CarryOn(w, x);
         p += kBlock;
