@@ -466,7 +466,7 @@ TEST(SimpleHeaderLineTest, LeavesEveryOtherLineToTheTwoPasses) {
       lines.push_back("Subject: " + Word("\x1b$B" + bad + "\x1b(B"));
     }
   }
-  // An ESC at every place of the plain text of lines of 44 to 108 bytes,
+  // An ESC at every place of the plain text of lines of 46 to 110 bytes,
   // around the blocks that the test for it reads at once.
   const auto usualLine = [](std::size_t plain) {
     return std::string(plain, 'x') + Word(Jis(4)) + std::string(8, 'y');
