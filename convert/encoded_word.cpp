@@ -82,10 +82,10 @@ bool StartsWithOpener(const unsigned char* p, const unsigned char* end) {
 //
 // With kFindEsc (the one pass, which may read 15 bytes past `end`), also
 // sets `escapes` nonzero where an ESC is among the bytes copied, or among
-// the others of the blocks read up to the "=", and then stops at once, at
-// a block's start: the test for an ESC in the text outside the words rides
-// on the copy's loads, and a line of ISO-2022-JP text is left at its first
-// block.
+// the others of the blocks read up to the "=", and then stops at once: at
+// the start of the whole block that holds it, or at `end` after the last
+// bytes. The test for an ESC in the text outside the words rides on the
+// copy's loads, and a line of ISO-2022-JP text is left at its first block.
 template <bool kFindEsc>
 std::size_t CopyToEquals(const unsigned char* p, const unsigned char* end,
                          unsigned char* q, unsigned& escapes) {
