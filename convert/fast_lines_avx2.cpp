@@ -150,13 +150,6 @@ struct MaskBits {
       return static_cast<std::size_t>(__builtin_popcount(m));
     }
   }
-  static std::size_t FirstBit(Mask m) {
-    if constexpr (kLong) {
-      return static_cast<std::size_t>(__builtin_ctzll(m));
-    } else {
-      return static_cast<std::size_t>(__builtin_ctz(m));
-    }
-  }
   // TZCNT (BMI1) gives the width for 0, with no test and select.
   static std::size_t LowZeros(Mask m) {
     if constexpr (!kLong) {

@@ -20,7 +20,6 @@
 //     static Mask OutsideJis(Block b);      // not in 0x21..0x7E
 //     static Mask PrefixXor(Mask m);        // bit i: XOR of bits 0..i
 //     static std::size_t Count(Mask m);     // bits set
-//     static std::size_t FirstBit(Mask m);  // m != 0
 //     static std::size_t LowZeros(Mask m);  // below the first bit; kWidth: 0
 //     static std::size_t LastBit(Mask m);   // m != 0
 //     // b with each byte of a pair (`pairs`) a Shift_JIS trail, by the
@@ -339,14 +338,15 @@ struct LineWalk {
   // are then the block whose LFs are its line ends, which the store finds
   // without waiting for the pairs. The pairs read no line end (two-byte
   // text holds none, and a trail reads only the first byte of its pair).
-  static Block LineFeeds(const Window& w, const Bytes& x) {
-    const Mask toLf = x.ends & static_cast<Mask>(~x.lf);
-    return toLf != 0 ? V::SetLineFeeds(w.b, toLf) : w.b;
-  }
-  static Block Convert(const Window& w, const Bytes& x, const Carry& c) {
-    const Block v = V::ConvertPairs(w.b, c.before, x.firsts, x.text2);
+  static Block WithLineFeeds(Block v, const Bytes& x) {
     const Mask toLf = x.ends & static_cast<Mask>(~x.lf);
     return toLf != 0 ? V::SetLineFeeds(v, toLf) : v;
+  }
+  static Block LineFeeds(const Window& w, const Bytes& x) {
+    return WithLineFeeds(w.b, x);
+  }
+  static Block Convert(const Window& w, const Bytes& x, const Carry& c) {
+    return WithLineFeeds(V::ConvertPairs(w.b, c.before, x.firsts, x.text2), x);
   }
 
   // --- Step 4: store ---------------------------------------------------------
